@@ -1,0 +1,2 @@
+// Does nothing observable: no output, so no write can fail, and the exit status is always 0.
+int main() { return 0; }

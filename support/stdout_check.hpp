@@ -1,0 +1,13 @@
+#ifndef SUITE_STDOUT_CHECK_HPP
+#define SUITE_STDOUT_CHECK_HPP
+
+namespace suite {
+
+// Flushes standard output and turns a failed write into a diagnostic on standard error and
+// exit status 1, so that a full disk or a closed pipe never passes for success. Returns the
+// program's exit status; `program` names it in the diagnostic.
+[[nodiscard]] int finish_stdout(const char* program) noexcept;
+
+}  // namespace suite
+
+#endif

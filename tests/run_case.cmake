@@ -1,0 +1,161 @@
+# Runs one program under one condition and compares what it writes and how it exits.
+#
+#   PROGRAM, NAME   the built program and its name
+#   EMULATOR        the command that runs it when cross-compiled (empty natively)
+#   EXPECTED        the file with its expected standard output, lines ended by LF
+#   STDOUT          file | pipe | full | closed | broken_pipe
+#   STDIN           null | closed | data
+#   ARGUMENTS       none | many | empty | help | non_utf8
+#   ENVIRONMENT     plain | locale
+#   REASON          "-" when writing succeeds, else the system's reason for the write error
+#   LINE_END        LF | CRLF: the line terminator the platform writes
+#   PERL            perl, which makes a pipe whose reader is gone
+#   WORK_DIR        where the captured output goes
+
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+set(out_file "${WORK_DIR}/stdout")
+set(err_file "${WORK_DIR}/stderr")
+
+string(ASCII 255 254 non_utf8)
+if(ARGUMENTS STREQUAL "none")
+  set(argv)
+elseif(ARGUMENTS STREQUAL "many")
+  set(argv one two three -x --flag=value 42 "with space" "*")
+elseif(ARGUMENTS STREQUAL "empty")
+  set(argv "")
+elseif(ARGUMENTS STREQUAL "help")
+  set(argv --help)
+elseif(ARGUMENTS STREQUAL "non_utf8")
+  set(argv "${non_utf8}" "caf${non_utf8}")
+else()
+  message(FATAL_ERROR "unknown ARGUMENTS '${ARGUMENTS}'")
+endif()
+
+# What runs the program: redirections that execute_process cannot make go through sh or perl.
+set(prefix)
+if(ENVIRONMENT STREQUAL "locale")
+  # A locale with a decimal comma must not change how the programs write numbers.
+  list(APPEND prefix env LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 LC_NUMERIC=de_DE.UTF-8
+       POSIXLY_CORRECT=1)
+elseif(NOT ENVIRONMENT STREQUAL "plain")
+  message(FATAL_ERROR "unknown ENVIRONMENT '${ENVIRONMENT}'")
+endif()
+
+set(input_file /dev/null)
+set(closing "")
+if(STDIN STREQUAL "closed")
+  string(APPEND closing " <&-")
+elseif(STDIN STREQUAL "data")
+  set(input_file "${WORK_DIR}/stdin")
+  file(WRITE "${input_file}" "13\nNorth\n--help\n")
+elseif(NOT STDIN STREQUAL "null")
+  message(FATAL_ERROR "unknown STDIN '${STDIN}'")
+endif()
+
+set(output_file "${out_file}")
+set(through_cat FALSE)
+if(STDOUT STREQUAL "pipe")
+  set(through_cat TRUE)
+elseif(STDOUT STREQUAL "full")
+  set(output_file /dev/full)
+elseif(STDOUT STREQUAL "closed")
+  string(APPEND closing " >&-")
+elseif(STDOUT STREQUAL "broken_pipe")
+  if(NOT PERL)
+    message(FATAL_ERROR "perl is needed for a broken pipe")
+  endif()
+  list(APPEND prefix "${PERL}" "${CMAKE_CURRENT_LIST_DIR}/with_broken_pipe.pl")
+elseif(NOT STDOUT STREQUAL "file")
+  message(FATAL_ERROR "unknown STDOUT '${STDOUT}'")
+endif()
+if(closing)
+  list(APPEND prefix sh -c "exec \"$@\"${closing}" sh)
+endif()
+
+set(command ${prefix} ${EMULATOR} "${PROGRAM}" ${argv})
+if(through_cat)
+  execute_process(
+    COMMAND ${command}
+    COMMAND cat
+    INPUT_FILE "${input_file}"
+    OUTPUT_FILE "${output_file}"
+    ERROR_FILE "${err_file}"
+    RESULTS_VARIABLE results)
+  list(GET results 0 status)
+else()
+  execute_process(
+    COMMAND ${command}
+    INPUT_FILE "${input_file}"
+    OUTPUT_FILE "${output_file}"
+    ERROR_FILE "${err_file}"
+    RESULT_VARIABLE status)
+endif()
+if(NOT EXISTS "${out_file}")
+  file(WRITE "${out_file}" "")
+endif()
+
+# What the program should have done.
+file(READ "${EXPECTED}" expected_out HEX)
+if(REASON STREQUAL "-" OR expected_out STREQUAL "")
+  set(expected_status 0)
+  set(expected_err "")
+else()
+  # The output went nowhere: only the diagnostic is seen.
+  set(expected_status 1)
+  set(expected_out "")
+  string(HEX "${NAME}: write error: ${REASON}\n" expected_err)
+endif()
+
+# Bytes are compared as hex, one pair a byte, so that a CR or a missing LF cannot hide.
+function(to_platform_lines hex_var)
+  if(LINE_END STREQUAL "CRLF")
+    string(REGEX REPLACE "(..)" "\\1 " spaced "${${hex_var}}")
+    string(REPLACE "0a " "0d0a " spaced "${spaced}")
+    string(REPLACE " " "" converted "${spaced}")
+    set(${hex_var} "${converted}" PARENT_SCOPE)
+  endif()
+endfunction()
+to_platform_lines(expected_out)
+to_platform_lines(expected_err)
+
+# A readable form of hex bytes for the failure message.
+function(show hex out_var)
+  set(text "")
+  string(REGEX MATCHALL ".." bytes "${hex}")
+  foreach(byte IN LISTS bytes)
+    if(byte STREQUAL "0a")
+      string(APPEND text "\\n")
+    elseif(byte STREQUAL "0d")
+      string(APPEND text "\\r")
+    elseif(byte MATCHES "^[2-7][0-9a-f]$" AND NOT byte STREQUAL "7f" AND NOT byte STREQUAL "5c")
+      math(EXPR code "0x${byte}")
+      string(ASCII ${code} char)
+      string(APPEND text "${char}")
+    else()
+      string(APPEND text "\\x${byte}")
+    endif()
+  endforeach()
+  set(${out_var} "\"${text}\"" PARENT_SCOPE)
+endfunction()
+
+file(READ "${out_file}" actual_out HEX)
+file(READ "${err_file}" actual_err HEX)
+set(failures "")
+foreach(stream IN ITEMS out err)
+  if(NOT actual_${stream} STREQUAL expected_${stream})
+    show("${expected_${stream}}" want)
+    show("${actual_${stream}}" got)
+    string(APPEND failures "  std${stream}: expected ${want}\n          got      ${got}\n")
+  endif()
+endforeach()
+if(NOT status STREQUAL expected_status)
+  string(APPEND failures "  exit status: expected ${expected_status}, got ${status}\n")
+endif()
+if(failures)
+  list(JOIN command " " shown_command)
+  message(FATAL_ERROR "${NAME} (stdout ${STDOUT}, stdin ${STDIN}, arguments ${ARGUMENTS}, "
+                      "environment ${ENVIRONMENT}):\n${failures}command: ${shown_command}")
+endif()
