@@ -13,7 +13,19 @@ add_library(suite_build_flags INTERFACE)
 target_compile_options(suite_build_flags INTERFACE -Wall -Wextra -Wpedantic -Wconversion -Wshadow)
 if(NOT SUITE_SHARED_RUNTIME)
   # Self-contained programs: nothing but the kernel (or the system DLLs) is needed at run time.
-  target_link_options(suite_build_flags INTERFACE -static)
+  # Dropping the unused parts of the static runtimes keeps them small.
+  target_link_options(suite_build_flags INTERFACE -static LINKER:--gc-sections)
+  if(SUITE_STARTUP_ORDER AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    # The start-up code first, in a few pages: a run maps less of the program and starts sooner.
+    set(startup_order ${CMAKE_CURRENT_LIST_DIR}/startup-order.ld)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "LINKER:-T,${startup_order}" SUITE_LINKER_TAKES_STARTUP_ORDER)
+    if(SUITE_LINKER_TAKES_STARTUP_ORDER)
+      target_link_options(suite_build_flags INTERFACE "LINKER:-T,${startup_order}")
+    else()
+      message(WARNING "The linker does not take ${startup_order}: programs start slower")
+    endif()
+  endif()
 endif()
 
 # suite_program(<name>): the console program built from programs/<name>/<name>.cpp.
