@@ -15,8 +15,9 @@ int finish_stdout(const char* program) noexcept {
     return 0;
   }
   const int reason = errno;
-  std::fprintf(stderr, "%s: write error: %s\n", program,
-               reason != 0 ? std::strerror(reason) : "unknown error");
+  // If standard error fails too, the exit status is all that is left to tell.
+  (void)std::fprintf(stderr, "%s: write error: %s\n", program,
+                     reason != 0 ? std::strerror(reason) : "unknown error");
   return 1;
 }
 
