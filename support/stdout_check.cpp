@@ -11,10 +11,23 @@ int finish_stdout(const char* program) noexcept {
   // A stream that already failed does no further system calls, so errno still holds the
   // reason of the write that failed; a flush that fails now sets it afresh.
   std::cout.flush();
-  if (std::cout.good() && std::ferror(stdout) == 0) {
+  bool failed = !std::cout.good() || std::ferror(stdout) != 0;
+  int reason = failed ? errno : 0;
+
+  // File systems that write back late (NFS, FUSE, a quota) report a failed write only when the
+  // descriptor is closed, and the kernel's close at exit reports to nobody: close it here.
+  errno = 0;
+  if (std::fclose(stdout) != 0 && !failed) {
+    failed = true;
+    reason = errno;
+  }
+  // Number 1 is no longer ours: the streams' flush at exit must not reach the closed FILE.
+  std::cout.rdbuf(nullptr);
+  std::wcout.rdbuf(nullptr);
+
+  if (!failed) {
     return 0;
   }
-  const int reason = errno;
   // If standard error fails too, the exit status is all that is left to tell.
   (void)std::fprintf(stderr, "%s: write error: %s\n", program,
                      reason != 0 ? std::strerror(reason) : "unknown error");

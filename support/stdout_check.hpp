@@ -3,9 +3,10 @@
 
 namespace suite {
 
-// Flushes standard output and turns a failed write into a diagnostic on standard error and
-// exit status 1, so that a full disk or a closed pipe never passes for success. Returns the
-// program's exit status; `program` names it in the diagnostic.
+// Flushes and closes standard output and turns a failed write or close into a diagnostic on
+// standard error and exit status 1, so that a full disk or a closed pipe never passes for
+// success. Returns the program's exit status; `program` names it in the diagnostic. Nothing may
+// write to standard output afterwards.
 [[nodiscard]] int finish_stdout(const char* program) noexcept;
 
 }  // namespace suite

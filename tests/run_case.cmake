@@ -7,9 +7,11 @@
 #   STDIN           null | closed | data
 #   ARGUMENTS       none | many | empty | help | non_utf8
 #   ENVIRONMENT     plain | locale
+#   FAULT           "-", or <call>=<errno>: close | first_write | last_write, made to fail
 #   REASON          "-" when writing succeeds, else the system's reason for the write error
 #   LINE_END        LF | CRLF: the line terminator the platform writes
 #   PERL            perl, which makes a pipe whose reader is gone
+#   STRACE          strace, which injects the faults
 #   WORK_DIR        where the captured output goes
 
 cmake_minimum_required(VERSION 3.25)
@@ -77,6 +79,63 @@ if(words OR closing)
 endif()
 
 set(command ${prefix} ${EMULATOR} "${PROGRAM}" ${argv})
+
+# A fault is injected into the one system call it names. A run under strace that injects nothing
+# finds which call that is, counting the calls of its kind as strace does.
+set(kept_bytes "")
+if(NOT FAULT STREQUAL "-")
+  if(NOT FAULT MATCHES "^(close|first_write|last_write)=([A-Z]+)$")
+    message(FATAL_ERROR "unknown FAULT '${FAULT}'")
+  endif()
+  set(fault_call ${CMAKE_MATCH_1})
+  set(errno ${CMAKE_MATCH_2})
+  if(fault_call STREQUAL "close")
+    set(syscall close)
+    set(call_pattern "^close\\(1\\)")
+  else()
+    set(syscall write)
+    set(call_pattern "^write\\(1, .* = ([0-9]+)$")
+  endif()
+  # LeakSanitizer refuses to run under ptrace; the other cases look for leaks.
+  # -s 0: the written bytes, which could hold list separators, are left out of the trace.
+  set(strace "${STRACE}" -qq -s 0 -E ASAN_OPTIONS=detect_leaks=0 -e signal=none
+             -e trace=${syscall})
+  execute_process(
+    COMMAND ${strace} -o "${WORK_DIR}/trace" ${command}
+    INPUT_FILE "${input_file}"
+    OUTPUT_FILE "${WORK_DIR}/stdout.untouched"
+    ERROR_FILE "${WORK_DIR}/stderr.untouched"
+    RESULT_VARIABLE status)
+  if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "${NAME} failed under strace with nothing injected: ${status}")
+  endif()
+  file(STRINGS "${WORK_DIR}/trace" calls REGEX "^${syscall}\\(")
+  set(index 0)
+  set(chosen "")
+  foreach(call IN LISTS calls)
+    math(EXPR index "${index} + 1")
+    if(call MATCHES "${call_pattern}" AND (chosen STREQUAL "" OR fault_call STREQUAL "last_write"))
+      set(chosen ${index})
+      set(written "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  file(READ "${EXPECTED}" untouched_out HEX)
+  if(chosen STREQUAL "")
+    if(NOT untouched_out STREQUAL "")
+      message(FATAL_ERROR "${NAME} made no ${fault_call} of descriptor 1:\n${calls}")
+    endif()
+  else()
+    list(PREPEND command ${strace} -o /dev/null -e inject=${syscall}:error=${errno}:when=${chosen})
+    # What reaches standard output before the failed call.
+    if(fault_call STREQUAL "close")
+      set(kept_bytes "${untouched_out}")
+    elseif(fault_call STREQUAL "last_write")
+      string(LENGTH "${untouched_out}" length)
+      math(EXPR length "${length} - 2 * ${written}")
+      string(SUBSTRING "${untouched_out}" 0 ${length} kept_bytes)
+    endif()
+  endif()
+endif()
 if(through_cat)
   execute_process(
     COMMAND ${command}
@@ -104,9 +163,9 @@ if(REASON STREQUAL "-" OR expected_out STREQUAL "")
   set(expected_status 0)
   set(expected_err "")
 else()
-  # The output went nowhere: only the diagnostic is seen.
+  # The output went nowhere, or no further than the failed call: only the diagnostic is seen.
   set(expected_status 1)
-  set(expected_out "")
+  set(expected_out "${kept_bytes}")
   string(HEX "${NAME}: write error: ${REASON}\n" expected_err)
 endif()
 
@@ -158,5 +217,5 @@ endif()
 if(failures)
   list(JOIN command " " shown_command)
   message(FATAL_ERROR "${NAME} (stdout ${STDOUT}, stdin ${STDIN}, arguments ${ARGUMENTS}, "
-                      "environment ${ENVIRONMENT}):\n${failures}command: ${shown_command}")
+                      "environment ${ENVIRONMENT}, fault ${FAULT}):\n${failures}command: ${shown_command}")
 endif()
