@@ -14,9 +14,14 @@ target_compile_options(suite_build_flags INTERFACE -Wall -Wextra -Wpedantic -Wco
 if(NOT SUITE_SHARED_RUNTIME)
   # Self-contained programs: nothing but the kernel (or the system DLLs) is needed at run time.
   # Dropping the unused parts of the static runtimes keeps them small.
-  target_link_options(suite_build_flags INTERFACE -static LINKER:--gc-sections)
-  if(SUITE_STARTUP_ORDER AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
-    # The start-up code first, in a few pages: a run maps less of the program and starts sooner.
+  target_link_options(suite_build_flags INTERFACE $<$<NOT:$<PLATFORM_ID:WASI>>:-static>
+                      LINKER:--gc-sections)
+  # The start-up code first, in a few pages: a run maps less of the program and starts sooner.
+  # The order was profiled on x86-64 with g++ and libstdc++, and means nothing elsewhere.
+  if(SUITE_STARTUP_ORDER
+     AND CMAKE_SYSTEM_NAME STREQUAL "Linux"
+     AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64"
+     AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set(startup_order ${CMAKE_CURRENT_LIST_DIR}/startup-order.ld)
     include(CheckLinkerFlag)
     check_linker_flag(CXX "LINKER:-T,${startup_order}" SUITE_LINKER_TAKES_STARTUP_ORDER)

@@ -1,0 +1,3 @@
+# WebAssembly programs for the WebAssembly System Interface, which CMake 3.25 does not know.
+set(WASI 1)
+set(CMAKE_EXECUTABLE_SUFFIX .wasm)

@@ -1,0 +1,16 @@
+# Linux on another architecture: Debian's g++-<triplet>, tested under qemu-user. Included by
+# toolchain.cmake, which names the target.
+set(CMAKE_SYSTEM_NAME Linux)
+string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR ${SUITE_TARGET})
+
+set(CMAKE_CXX_COMPILER ${SUITE_TARGET}-g++)
+set(CMAKE_FIND_ROOT_PATH /usr/${SUITE_TARGET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# The programs are static, so qemu needs no target root file system to run them.
+find_program(SUITE_QEMU_EXECUTABLE ${SUITE_TARGET_RUNNER})
+if(SUITE_QEMU_EXECUTABLE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${SUITE_QEMU_EXECUTABLE})
+endif()

@@ -1,0 +1,21 @@
+# WebAssembly programs for WASI (wasm32-wasi): clang with Debian's wasi-libc and libc++, run by
+# Node's WASI module through cmake/wasi-run.mjs. Included by toolchain.cmake.
+set(CMAKE_SYSTEM_NAME WASI)
+set(CMAKE_SYSTEM_PROCESSOR wasm32)
+list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
+
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_CXX_COMPILER_TARGET ${SUITE_TARGET})
+set(CMAKE_SYSROOT /usr)
+find_program(CMAKE_STRIP NAMES llvm-strip-14 llvm-strip)
+# clang's wasm32 search path also holds the host's libc++ headers (/usr/include/c++/v1): once
+# both libc++ packages are installed, they come between the wasm32 C++ and C headers and the
+# build breaks. Name the wasm32 C++ headers alone. The runtime is built without exceptions.
+set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ -isystem /usr/lib/llvm-14/include/wasm32-wasi/c++/v1 -fno-exceptions")
+
+find_program(SUITE_NODE_EXECUTABLE ${SUITE_TARGET_RUNNER})
+if(SUITE_NODE_EXECUTABLE)
+  # Node warns on standard error that its WASI module is experimental.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${SUITE_NODE_EXECUTABLE} --no-warnings
+                                    ${CMAKE_CURRENT_LIST_DIR}/wasi-run.mjs)
+endif()
