@@ -17,6 +17,7 @@ int finish_stdout(const char* program) noexcept {
   // File systems that write back late (NFS, FUSE, a quota) report a failed write only when the
   // descriptor is closed, and the kernel's close at exit reports to nobody: close it here.
   errno = 0;
+  // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): stdout belongs to the C runtime, not to us.
   if (std::fclose(stdout) != 0 && !failed) {
     failed = true;
     reason = errno;
