@@ -1,17 +1,49 @@
-# `cpack` in a build tree: one archive with the six programs and the README.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# `cpack` in a build tree: an archive of the programs and their documentation (.tar.gz, or .zip
+# for Windows), or with SUITE_DEBIAN_PACKAGE the Debian package; `cpack --config
+# CPackSourceConfig.cmake` (the package_source target): the source archive.
 
-if(WIN32)
+set(CPACK_PACKAGE_VENDOR "the console_suite developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_STRIP_FILES TRUE)
+# Installed folders get the same modes whatever the umask of whoever packs.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(SUITE_DEBIAN_PACKAGE)
+  set(CPACK_GENERATOR DEB)
+  # Debian's names cannot hold an underscore.
+  set(CPACK_DEBIAN_PACKAGE_NAME console-suite)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "console_suite developers <console-suite@example.org>")
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_PACKAGE_DESCRIPTION
+      "Six small programs, each of which writes a fixed short text to standard output, or nothing, and exits: value_kinds, repeat_value, three_values, open_line, keyed_text and silent_exit. They ignore their arguments, standard input and environment. A program that cannot write or close its standard output says so on standard error and exits with status 1."
+  )
+elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR TGZ)
 endif()
-set(CPACK_STRIP_FILES TRUE)
-set(CPACK_PACKAGE_VENDOR "console_suite developers")
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 if(SUITE_TARGET)
   set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${SUITE_TARGET})
 else()
-  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+  set(CPACK_PACKAGE_FILE_NAME
+      ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 endif()
+
+# The source archive holds the tracked sources: not the repository, nor a build tree in the
+# source folder, nor what those hold.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-Source)
+set(CPACK_VERBATIM_VARIABLES TRUE)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$")
+foreach(tree IN ITEMS "${PROJECT_SOURCE_DIR}/build" "${PROJECT_BINARY_DIR}")
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" tree_pattern "${tree}")
+  list(APPEND CPACK_SOURCE_IGNORE_FILES "^${tree_pattern}/")
+endforeach()
+
 include(CPack)

@@ -1,21 +1,24 @@
 # Build settings shared by every target of the suite, and the one way a program is declared.
 
-set(CMAKE_CXX_STANDARD 17)
-set(CMAKE_CXX_STANDARD_REQUIRED ON)
-set(CMAKE_CXX_EXTENSIONS OFF)
-
-# Position-dependent code starts faster: a static non-PIE binary has nothing to relocate.
-set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
+# -pie or -no-pie, as CMAKE_POSITION_INDEPENDENT_CODE asks.
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 
+set(gnu_like $<CXX_COMPILER_ID:GNU,Clang>)
+# The warnings go first, so that a packager's CMAKE_CXX_FLAGS can still turn one off.
+if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+  list(JOIN SUITE_WARNING_FLAGS " " warnings)
+  string(PREPEND CMAKE_CXX_FLAGS "${warnings} ")
+endif()
+
 add_library(suite_build_flags INTERFACE)
-target_compile_options(suite_build_flags INTERFACE -Wall -Wextra -Wpedantic -Wconversion -Wshadow)
+target_compile_features(suite_build_flags INTERFACE cxx_std_17)
 if(NOT SUITE_SHARED_RUNTIME)
   # Self-contained programs: nothing but the kernel (or the system DLLs) is needed at run time.
   # Dropping the unused parts of the static runtimes keeps them small.
-  target_link_options(suite_build_flags INTERFACE $<$<NOT:$<PLATFORM_ID:WASI>>:-static>
-                      LINKER:--gc-sections)
+  target_link_options(
+    suite_build_flags INTERFACE "$<${gnu_like}:$<$<NOT:$<PLATFORM_ID:WASI>>:-static>>"
+    "$<${gnu_like}:LINKER:--gc-sections>")
   # The start-up code first, in a few pages: a run maps less of the program and starts sooner.
   # The order was profiled on x86-64 with g++ and libstdc++, and means nothing elsewhere.
   if(SUITE_STARTUP_ORDER
@@ -40,7 +43,10 @@ function(suite_program name)
   target_compile_definitions(${name} PRIVATE SUITE_PROGRAM_NAME="${name}")
   target_link_libraries(${name} PRIVATE suite_support suite_build_flags)
   if(suite_link_script)
-    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${suite_link_script})
+    set_property(
+      TARGET ${name}
+      APPEND
+      PROPERTY LINK_DEPENDS ${suite_link_script})
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()

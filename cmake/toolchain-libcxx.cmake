@@ -8,4 +8,6 @@ set(CMAKE_CXX_STANDARD_LIBRARIES
     "-lc++abi -lpthread"
     CACHE STRING "Libraries linked into every C++ program")
 # llvm-strip 14 rejects the relocations of a static glibc program.
-set(CMAKE_STRIP strip CACHE FILEPATH "Strips the programs")
+set(CMAKE_STRIP
+    strip
+    CACHE FILEPATH "Strips the programs")

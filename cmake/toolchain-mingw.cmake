@@ -20,9 +20,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # 64-bit loader out of PATH.
 find_program(SUITE_WINE_EXECUTABLE ${SUITE_TARGET_RUNNER} PATHS /usr/lib/wine)
 if(SUITE_WINE_EXECUTABLE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR
-      env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-      ${SUITE_WINE_EXECUTABLE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all
+                                    WINEDLLOVERRIDES=mscoree,mshtml= ${SUITE_WINE_EXECUTABLE})
   # Creating the prefix once, before the tests, keeps its messages out of their output.
   set(SUITE_EMULATOR_SETUP wineboot --init)
 endif()

@@ -11,7 +11,8 @@ find_program(CMAKE_STRIP NAMES llvm-strip-14 llvm-strip)
 # clang's wasm32 search path also holds the host's libc++ headers (/usr/include/c++/v1): once
 # both libc++ packages are installed, they come between the wasm32 C++ and C headers and the
 # build breaks. Name the wasm32 C++ headers alone. The runtime is built without exceptions.
-set(CMAKE_CXX_FLAGS_INIT "-nostdinc++ -isystem /usr/lib/llvm-14/include/wasm32-wasi/c++/v1 -fno-exceptions")
+set(CMAKE_CXX_FLAGS_INIT
+    "-nostdinc++ -isystem /usr/lib/llvm-14/include/wasm32-wasi/c++/v1 -fno-exceptions")
 
 find_program(SUITE_NODE_EXECUTABLE ${SUITE_TARGET_RUNNER})
 if(SUITE_NODE_EXECUTABLE)

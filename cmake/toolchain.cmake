@@ -2,14 +2,16 @@
 # SUITE_TARGET_RUNNER, _FORMAT, _BYTE_ORDER and _MACHINE from its line, then takes the compilers
 # from cmake/toolchain-<toolchain>.cmake.
 if(NOT SUITE_TARGET)
-  message(FATAL_ERROR "Set SUITE_TARGET to one of the targets in ${CMAKE_CURRENT_LIST_DIR}/targets.txt")
+  message(
+    FATAL_ERROR "Set SUITE_TARGET to one of the targets in ${CMAKE_CURRENT_LIST_DIR}/targets.txt")
 endif()
 # try_compile() reads this file again, in a project of its own.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SUITE_TARGET)
 
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/targets.txt suite_target_lines REGEX "^${SUITE_TARGET}[ \t]")
 if(NOT suite_target_lines)
-  message(FATAL_ERROR "SUITE_TARGET '${SUITE_TARGET}' is not in ${CMAKE_CURRENT_LIST_DIR}/targets.txt")
+  message(
+    FATAL_ERROR "SUITE_TARGET '${SUITE_TARGET}' is not in ${CMAKE_CURRENT_LIST_DIR}/targets.txt")
 endif()
 string(REGEX REPLACE "[ \t]+" ";" suite_target_fields "${suite_target_lines}")
 list(GET suite_target_fields 1 suite_toolchain)

@@ -22,7 +22,9 @@ function(run out_var)
     list(JOIN ARGN " " shown)
     message(FATAL_ERROR "${shown} failed: ${status}")
   endif()
-  set(${out_var} "${output}" PARENT_SCOPE)
+  set(${out_var}
+      "${output}"
+      PARENT_SCOPE)
 endfunction()
 
 set(failures "")
@@ -72,7 +74,7 @@ else()
     list(GET orders ${at} order)
     if(NOT "${class} ${order} ${machine}" STREQUAL "${FORMAT} ${ORDER} ${MACHINE}")
       string(APPEND failures "  is ${class} ${order}-endian, machine ${machine}; "
-                             "the target is ${FORMAT} ${ORDER}-endian, machine ${MACHINE}\n")
+             "the target is ${FORMAT} ${ORDER}-endian, machine ${MACHINE}\n")
     endif()
   endif()
   run(headers "${READELF}" --program-headers --dynamic "${BINARY}")

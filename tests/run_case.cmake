@@ -98,8 +98,7 @@ if(NOT FAULT STREQUAL "-")
   endif()
   # LeakSanitizer refuses to run under ptrace; the other cases look for leaks.
   # -s 0: the written bytes, which could hold list separators, are left out of the trace.
-  set(strace "${STRACE}" -qq -s 0 -E ASAN_OPTIONS=detect_leaks=0 -e signal=none
-             -e trace=${syscall})
+  set(strace "${STRACE}" -qq -s 0 -E ASAN_OPTIONS=detect_leaks=0 -e signal=none -e trace=${syscall})
   execute_process(
     COMMAND ${strace} -o "${WORK_DIR}/trace" ${command}
     INPUT_FILE "${input_file}"
@@ -142,8 +141,7 @@ if(through_cat)
     COMMAND cat
     INPUT_FILE "${input_file}"
     OUTPUT_FILE "${output_file}"
-    ERROR_FILE "${err_file}"
-    RESULTS_VARIABLE results)
+    ERROR_FILE "${err_file}" RESULTS_VARIABLE results)
   list(GET results 0 status)
 else()
   execute_process(
@@ -175,7 +173,9 @@ function(to_platform_lines hex_var)
     string(REGEX REPLACE "(..)" "\\1 " spaced "${${hex_var}}")
     string(REPLACE "0a " "0d0a " spaced "${spaced}")
     string(REPLACE " " "" converted "${spaced}")
-    set(${hex_var} "${converted}" PARENT_SCOPE)
+    set(${hex_var}
+        "${converted}"
+        PARENT_SCOPE)
   endif()
 endfunction()
 to_platform_lines(expected_out)
@@ -190,7 +190,10 @@ function(show hex out_var)
       string(APPEND text "\\n")
     elseif(byte STREQUAL "0d")
       string(APPEND text "\\r")
-    elseif(byte MATCHES "^[2-7][0-9a-f]$" AND NOT byte STREQUAL "7f" AND NOT byte STREQUAL "5c")
+    elseif(
+      byte MATCHES "^[2-7][0-9a-f]$"
+      AND NOT byte STREQUAL "7f"
+      AND NOT byte STREQUAL "5c")
       math(EXPR code "0x${byte}")
       string(ASCII ${code} char)
       string(APPEND text "${char}")
@@ -198,7 +201,9 @@ function(show hex out_var)
       string(APPEND text "\\x${byte}")
     endif()
   endforeach()
-  set(${out_var} "\"${text}\"" PARENT_SCOPE)
+  set(${out_var}
+      "\"${text}\""
+      PARENT_SCOPE)
 endfunction()
 
 file(READ "${out_file}" actual_out HEX)
@@ -216,6 +221,8 @@ if(NOT status STREQUAL expected_status)
 endif()
 if(failures)
   list(JOIN command " " shown_command)
-  message(FATAL_ERROR "${NAME} (stdout ${STDOUT}, stdin ${STDIN}, arguments ${ARGUMENTS}, "
-                      "environment ${ENVIRONMENT}, fault ${FAULT}):\n${failures}command: ${shown_command}")
+  message(
+    FATAL_ERROR "${NAME} (stdout ${STDOUT}, stdin ${STDIN}, arguments ${ARGUMENTS}, "
+                "environment ${ENVIRONMENT}, fault ${FAULT}):\n${failures}command: ${shown_command}"
+  )
 endif()

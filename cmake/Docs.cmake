@@ -1,0 +1,34 @@
+# What goes beside the programs: the README, the licence and, on Unix, the manual pages. A Debian
+# package takes the licence as its copyright file and carries its changelog.
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+if(SUITE_DEBIAN_PACKAGE)
+  # The licence, indented as a copyright file's License field wants it; "." stands for a blank line.
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE SUITE_LICENSE_TEXT)
+  string(REGEX REPLACE "\n+$" "" SUITE_LICENSE_TEXT "${SUITE_LICENSE_TEXT}")
+  string(REPLACE "\n\n" "\n.\n" SUITE_LICENSE_TEXT "${SUITE_LICENSE_TEXT}")
+  string(REPLACE "\n" "\n " SUITE_LICENSE_TEXT " ${SUITE_LICENSE_TEXT}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in copyright @ONLY)
+
+  set(changelog ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
+  file(STRINGS ${changelog} newest LIMIT_COUNT 1)
+  if(NOT newest MATCHES "^console-suite \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "${changelog} does not begin with version ${PROJECT_VERSION}")
+  endif()
+  find_program(GZIP_EXECUTABLE gzip REQUIRED)
+  add_custom_command(
+    OUTPUT changelog.gz
+    COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${changelog} > changelog.gz
+    DEPENDS ${changelog}
+    VERBATIM)
+  add_custom_target(suite_changelog ALL DEPENDS changelog.gz)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+if(NOT WIN32)
+  add_subdirectory(man)
+endif()

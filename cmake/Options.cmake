@@ -1,0 +1,42 @@
+# What a user or packager may set, in the cache. As a subproject the suite builds its programs
+# and adds nothing else unless asked.
+
+set(SUITE_TARGET
+    ""
+    CACHE STRING
+          "The target of cmake/targets.txt being built, for cmake/toolchain.cmake; empty: this host"
+)
+option(SUITE_SHARED_RUNTIME "Link the C and C++ runtimes as shared libraries instead of statically"
+       OFF)
+option(SUITE_STARTUP_ORDER "Link the static programs with their start-up code in the first pages"
+       ON)
+option(SUITE_BUILD_TESTS "Build the tests" ${PROJECT_IS_TOP_LEVEL})
+option(SUITE_INSTALL_DOCS "Install the README, the licence and the manual pages"
+       ${PROJECT_IS_TOP_LEVEL})
+option(SUITE_DEBIAN_PACKAGE "Lay out the documentation as a Debian package wants it" OFF)
+set(SUITE_TEST_PROGRAMS_DIR
+    ""
+    CACHE PATH
+          "Test the programs installed in this folder (such as /usr/bin) instead of those built")
+set(SUITE_WARNING_FLAGS
+    -Wall -Wextra -Wpedantic -Wconversion -Wshadow
+    CACHE STRING "Warnings for GCC and Clang, given before CMAKE_CXX_FLAGS, which can undo them")
+
+if(PROJECT_IS_TOP_LEVEL)
+  # Position-dependent code starts faster: a static non-PIE program has nothing to relocate.
+  set(CMAKE_POSITION_INDEPENDENT_CODE
+      OFF
+      CACHE BOOL "Build position-independent code and executables")
+  set(CMAKE_CXX_STANDARD
+      17
+      CACHE STRING "The C++ standard; the programs need C++17 or later")
+  set(CMAKE_CXX_EXTENSIONS
+      OFF
+      CACHE BOOL "Compile with the compiler's extensions of the C++ standard")
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  if(NOT multi_config AND NOT CMAKE_BUILD_TYPE)
+    set(CMAKE_BUILD_TYPE
+        Release
+        CACHE STRING "The build type" FORCE)
+  endif()
+endif()
