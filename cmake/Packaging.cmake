@@ -20,9 +20,17 @@ if(SUITE_DEBIAN_PACKAGE)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_PACKAGE_DESCRIPTION
-      "Six small programs, each of which writes a fixed short text to standard output, or nothing, and exits: value_kinds, repeat_value, three_values, open_line, keyed_text and silent_exit. They ignore their arguments, standard input and environment. A program that cannot write or close its standard output says so on standard error and exits with status 1."
-  )
+  # Debian shows the description as it stands: lines of at most 80 characters.
+  string(
+    CONCAT CPACK_PACKAGE_DESCRIPTION
+           "Six small console programs, each of which writes a fixed short text to\n"
+           "standard output, or nothing, and exits: value_kinds, repeat_value,\n"
+           "three_values, open_line, keyed_text and silent_exit.\n"
+           "\n"
+           "They ignore their arguments, standard input and environment, and write\n"
+           "numbers the same way in every locale. A program that cannot write or\n"
+           "close its standard output (a full disk, an exceeded quota, a closed pipe)\n"
+           "says so in one line on standard error and exits with status 1.")
 elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()

@@ -1,8 +1,10 @@
 # Build settings shared by every target of the suite, and the one way a program is declared.
 
-# -pie or -no-pie, as CMAKE_POSITION_INDEPENDENT_CODE asks.
-include(CheckPIESupported)
-check_pie_supported(LANGUAGES CXX)
+# -pie or -no-pie, as CMAKE_POSITION_INDEPENDENT_CODE asks; WebAssembly has neither.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "WASI")
+  include(CheckPIESupported)
+  check_pie_supported(LANGUAGES CXX)
+endif()
 
 set(gnu_like $<CXX_COMPILER_ID:GNU,Clang>)
 # The warnings go first, so that a packager's CMAKE_CXX_FLAGS can still turn one off.

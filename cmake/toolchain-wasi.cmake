@@ -13,6 +13,8 @@ find_program(CMAKE_STRIP NAMES llvm-strip-14 llvm-strip)
 # build breaks. Name the wasm32 C++ headers alone. The runtime is built without exceptions.
 set(CMAKE_CXX_FLAGS_INIT
     "-nostdinc++ -isystem /usr/lib/llvm-14/include/wasm32-wasi/c++/v1 -fno-exceptions")
+# CMAKE_CXX_FLAGS reach the link too, where the header flags mean nothing.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wno-unused-command-line-argument")
 
 find_program(SUITE_NODE_EXECUTABLE ${SUITE_TARGET_RUNNER})
 if(SUITE_NODE_EXECUTABLE)
