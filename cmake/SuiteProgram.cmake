@@ -1,7 +1,9 @@
 # Build settings shared by every target of the suite, and the one way a program is declared.
 
-# -pie or -no-pie, as CMAKE_POSITION_INDEPENDENT_CODE asks; WebAssembly has neither.
-if(NOT CMAKE_SYSTEM_NAME STREQUAL "WASI")
+# -pie or -no-pie, as CMAKE_POSITION_INDEPENDENT_CODE asks. -static alone already links a
+# position-dependent program, and WebAssembly has neither.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "WASI" AND (SUITE_SHARED_RUNTIME
+                                              OR CMAKE_POSITION_INDEPENDENT_CODE))
   include(CheckPIESupported)
   check_pie_supported(LANGUAGES CXX)
 endif()
