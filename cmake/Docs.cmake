@@ -3,6 +3,17 @@
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+# suite_gzip(<file> <output>): <output>, in the current build folder, is <file> compressed without
+# a name or a time stamp, so that every build gives the same bytes.
+function(suite_gzip file output)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${file} > ${output}
+    DEPENDS ${file}
+    VERBATIM)
+endfunction()
+
 if(SUITE_DEBIAN_PACKAGE)
   # The licence, indented as a copyright file's License field wants it; "." stands for a blank line.
   file(READ ${PROJECT_SOURCE_DIR}/LICENSE SUITE_LICENSE_TEXT)
@@ -16,12 +27,7 @@ if(SUITE_DEBIAN_PACKAGE)
   if(NOT newest MATCHES "^console-suite \\(${PROJECT_VERSION}\\) ")
     message(FATAL_ERROR "${changelog} does not begin with version ${PROJECT_VERSION}")
   endif()
-  find_program(GZIP_EXECUTABLE gzip REQUIRED)
-  add_custom_command(
-    OUTPUT changelog.gz
-    COMMAND ${GZIP_EXECUTABLE} -9 -n -c ${changelog} > changelog.gz
-    DEPENDS ${changelog}
-    VERBATIM)
+  suite_gzip(${changelog} changelog.gz)
   add_custom_target(suite_changelog ALL DEPENDS changelog.gz)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
