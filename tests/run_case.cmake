@@ -80,10 +80,15 @@ endif()
 
 set(command ${prefix} ${EMULATOR} "${PROGRAM}" ${argv})
 
-# A fault is injected into the one system call it names. A run under strace that injects nothing
-# finds which call that is, counting the calls of its kind as strace does.
+# A fault is injected into the one system call it names. strace -P limits both the trace and the
+# count behind inject's when= to the calls on standard output's file, so the I/O a runtime,
+# sanitizer or emulator does on its own files cannot shift it. A run that injects nothing finds
+# which of those calls it is.
 set(kept_bytes "")
 if(NOT FAULT STREQUAL "-")
+  if(NOT STDOUT STREQUAL "file")
+    message(FATAL_ERROR "a fault is injected only with standard output to a file")
+  endif()
   if(NOT FAULT MATCHES "^(close|first_write|last_write)=([A-Z]+)$")
     message(FATAL_ERROR "unknown FAULT '${FAULT}'")
   endif()
@@ -96,11 +101,19 @@ if(NOT FAULT STREQUAL "-")
     set(syscall write)
     set(call_pattern "^write\\(1, .* = ([0-9]+)$")
   endif()
-  # LeakSanitizer refuses to run under ptrace; the other cases look for leaks.
-  # -s 0: the written bytes, which could hold list separators, are left out of the trace.
-  set(strace "${STRACE}" -qq -s 0 -E ASAN_OPTIONS=detect_leaks=0 -e signal=none -e trace=${syscall})
+  # LeakSanitizer refuses to run under ptrace; the other cases look for leaks. The user's own
+  # sanitizer options stay, with this one added last, which wins.
+  set(asan_options "detect_leaks=0")
+  if(NOT "$ENV{ASAN_OPTIONS}" STREQUAL "")
+    set(asan_options "$ENV{ASAN_OPTIONS}:${asan_options}")
+  endif()
+  # -s 0: the written bytes, which could hold list separators, are left out of the trace. -P
+  # compares the real path: a path through a symbolic link would make strace say so on stderr.
+  file(REAL_PATH "${WORK_DIR}" real_work_dir)
+  set(strace "${STRACE}" -qq -s 0 -E "ASAN_OPTIONS=${asan_options}" -e signal=none -e
+             trace=${syscall})
   execute_process(
-    COMMAND ${strace} -o "${WORK_DIR}/trace" ${command}
+    COMMAND ${strace} -P "${real_work_dir}/stdout.untouched" -o "${WORK_DIR}/trace" ${command}
     INPUT_FILE "${input_file}"
     OUTPUT_FILE "${WORK_DIR}/stdout.untouched"
     ERROR_FILE "${WORK_DIR}/stderr.untouched"
@@ -124,7 +137,8 @@ if(NOT FAULT STREQUAL "-")
       message(FATAL_ERROR "${NAME} made no ${fault_call} of descriptor 1:\n${calls}")
     endif()
   else()
-    list(PREPEND command ${strace} -o /dev/null -e inject=${syscall}:error=${errno}:when=${chosen})
+    list(PREPEND command ${strace} -P "${real_work_dir}/stdout" -o /dev/null -e
+         inject=${syscall}:error=${errno}:when=${chosen})
     # What reaches standard output before the failed call.
     if(fault_call STREQUAL "close")
       set(kept_bytes "${untouched_out}")
