@@ -3,14 +3,16 @@
 #   PROGRAM, NAME   the built program and its name
 #   EMULATOR        the command that runs it when cross-compiled (empty natively)
 #   EXPECTED        the file with its expected standard output, lines ended by LF
-#   STDOUT          file | pipe | full | closed | broken_pipe
+#   STDOUT          file | pipe | full | closed | full_pipe | broken_pipe_ignore |
+#                   broken_pipe_default
 #   STDIN           null | closed | data
 #   ARGUMENTS       none | many | empty | help | non_utf8
 #   ENVIRONMENT     plain | locale
 #   FAULT           "-", or <call>=<errno>: close | first_write | last_write, made to fail
-#   REASON          "-" when writing succeeds, else the system's reason for the write error
+#   REASON          "-" when writing succeeds, "killed: <signal>" when the program is ended by that
+#                   signal, else the system's reason for the write error
 #   LINE_END        LF | CRLF: the line terminator the platform writes
-#   PERL            perl, which makes a pipe whose reader is gone
+#   PERL            perl, which makes a pipe that is full or whose reader is gone
 #   STRACE          strace, which injects the faults
 #   WORK_DIR        where the captured output goes
 
@@ -66,11 +68,16 @@ elseif(STDOUT STREQUAL "full")
   set(output_file /dev/full)
 elseif(STDOUT STREQUAL "closed")
   string(APPEND closing " >&-")
-elseif(STDOUT STREQUAL "broken_pipe")
+elseif(STDOUT MATCHES "^(full_pipe|broken_pipe_(ignore|default))$")
   if(NOT PERL)
-    message(FATAL_ERROR "perl is needed for a broken pipe")
+    message(FATAL_ERROR "perl is needed for a full or broken pipe")
   endif()
-  list(APPEND prefix "${PERL}" "${CMAKE_CURRENT_LIST_DIR}/with_broken_pipe.pl")
+  if(STDOUT STREQUAL "full_pipe")
+    # Its own standard output gets what the program wrote after the filler.
+    list(APPEND prefix "${PERL}" "${CMAKE_CURRENT_LIST_DIR}/with_full_pipe.pl")
+  else()
+    list(APPEND prefix "${PERL}" "${CMAKE_CURRENT_LIST_DIR}/with_broken_pipe.pl" "${CMAKE_MATCH_2}")
+  endif()
 elseif(NOT STDOUT STREQUAL "file")
   message(FATAL_ERROR "unknown STDOUT '${STDOUT}'")
 endif()
@@ -173,6 +180,11 @@ endif()
 file(READ "${EXPECTED}" expected_out HEX)
 if(REASON STREQUAL "-" OR expected_out STREQUAL "")
   set(expected_status 0)
+  set(expected_err "")
+elseif(REASON MATCHES "^killed: (SIG[A-Z]+)$")
+  # Ended by the signal at its first write: nothing is written, nor said.
+  set(expected_status ${CMAKE_MATCH_1})
+  set(expected_out "")
   set(expected_err "")
 else()
   # The output went nowhere, or no further than the failed call: only the diagnostic is seen.

@@ -1,9 +1,14 @@
-# Runs a command with standard output on a pipe whose reader has already gone and SIGPIPE
-# ignored, so that every write fails with EPIPE instead of killing the writer.
+# Runs a command with standard output on a pipe whose reader has already gone:
+#   perl with_broken_pipe.pl ignore|default COMMAND [ARGUMENT...]
+# With SIGPIPE ignored every write fails with EPIPE; at its default, as in a shell pipeline, the
+# first write ends the writer, unless its runtime ignores the signal itself.
 use strict;
 use warnings;
 
-$SIG{PIPE} = 'IGNORE';
+my $disposition = shift @ARGV;
+die "usage: $0 ignore|default COMMAND [ARGUMENT...]\n"
+  unless @ARGV && defined $disposition && $disposition =~ /^(ignore|default)$/;
+$SIG{PIPE} = uc $disposition;
 pipe(my $reader, my $writer) or die "pipe: $!";
 close($reader);
 open(STDOUT, '>&', $writer) or die "dup: $!";
