@@ -87,18 +87,6 @@ endif()
 
 set(command ${prefix} ${EMULATOR} "${PROGRAM}" ${argv})
 
-# Bytes are compared as hex, one pair a byte, so that a CR or a missing LF cannot hide.
-function(to_platform_lines hex_var)
-  if(LINE_END STREQUAL "CRLF")
-    string(REGEX REPLACE "(..)" "\\1 " spaced "${${hex_var}}")
-    string(REPLACE "0a " "0d0a " spaced "${spaced}")
-    string(REPLACE " " "" converted "${spaced}")
-    set(${hex_var}
-        "${converted}"
-        PARENT_SCOPE)
-  endif()
-endfunction()
-
 # A fault is injected into the one system call it names. strace -P limits both the trace and the
 # count behind inject's when= to the calls on standard output's file, so the I/O a runtime,
 # sanitizer or emulator does on its own files cannot shift it. A run that injects nothing finds
@@ -159,7 +147,6 @@ if(NOT FAULT STREQUAL "-")
     endif()
   endforeach()
   file(READ "${EXPECTED}" untouched_out HEX)
-  to_platform_lines(untouched_out)
   if(chosen STREQUAL "")
     if(NOT untouched_out STREQUAL "")
       message(FATAL_ERROR "${NAME} made no ${fault_call} of standard output:\n${calls}")
@@ -199,7 +186,6 @@ endif()
 
 # What the program should have done.
 file(READ "${EXPECTED}" expected_out HEX)
-to_platform_lines(expected_out)
 if(REASON STREQUAL "-" OR expected_out STREQUAL "")
   set(expected_status 0)
   set(expected_err "")
@@ -215,6 +201,18 @@ else()
   string(HEX "${NAME}: write error: ${REASON}\n" expected_err)
 endif()
 
+# Bytes are compared as hex, one pair a byte, so that a CR or a missing LF cannot hide.
+function(to_platform_lines hex_var)
+  if(LINE_END STREQUAL "CRLF")
+    string(REGEX REPLACE "(..)" "\\1 " spaced "${${hex_var}}")
+    string(REPLACE "0a " "0d0a " spaced "${spaced}")
+    string(REPLACE " " "" converted "${spaced}")
+    set(${hex_var}
+        "${converted}"
+        PARENT_SCOPE)
+  endif()
+endfunction()
+to_platform_lines(expected_out)
 to_platform_lines(expected_err)
 
 # A readable form of hex bytes for the failure message.
