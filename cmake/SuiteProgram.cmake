@@ -41,6 +41,28 @@ if(NOT SUITE_SHARED_RUNTIME)
   endif()
 endif()
 
+# The platform's mitigations, named in every build (the presets, the release, the Debian package)
+# rather than left to a linker's defaults; tests/check_binary.cmake checks them.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # A stack that cannot be executed. glibc's mips start-up code asks for an executable one, for
+  # kernels before 4.8, which ran a floating-point branch's delay-slot instruction on the stack;
+  # hppa's objects do not say, which the linker takes as the same request, for kernels before
+  # 5.18, which wrote the return from a signal handler there (the programs install no handler);
+  # powerpc64's do not say either, and get no header at all, leaving it to the kernel.
+  target_link_options(suite_build_flags INTERFACE "$<${gnu_like}:LINKER:-z,noexecstack>")
+elseif(WIN32)
+  # Address space randomisation (which needs the relocation table --dynamicbase keeps), no
+  # execution of data, no per-session compatibility shims. 32-bit: GNU ld cannot write a table
+  # of safe exception handlers, and the programs install none, so the header says they use none;
+  # 64-bit: randomisation over the whole address space.
+  target_link_options(suite_build_flags INTERFACE "LINKER:--dynamicbase,--nxcompat,--tsaware")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    target_link_options(suite_build_flags INTERFACE "LINKER:--high-entropy-va")
+  else()
+    target_link_options(suite_build_flags INTERFACE "LINKER:--no-seh")
+  endif()
+endif()
+
 # suite_program(<name>): the console program built from programs/<name>/<name>.cpp.
 function(suite_program name)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/programs/${name}/${name}.cpp)
