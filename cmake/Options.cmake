@@ -30,6 +30,12 @@ if(PROJECT_IS_TOP_LEVEL)
   set(CMAKE_CXX_STANDARD
       17
       CACHE STRING "The C++ standard; the programs need C++17 or later")
+  # An empty one would leave the standard to the compiler.
+  if(NOT CMAKE_CXX_STANDARD MATCHES "^[0-9]+$")
+    message(
+      FATAL_ERROR "CMAKE_CXX_STANDARD '${CMAKE_CXX_STANDARD}' is not a C++ standard such as 17 "
+                  "(the compiler presets take it from SUITE_CXX_STANDARD)")
+  endif()
   set(CMAKE_CXX_EXTENSIONS
       OFF
       CACHE BOOL "Compile with the compiler's extensions of the C++ standard")
