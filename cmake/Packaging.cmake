@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # `cpack` in a build tree: an archive of the programs and their documentation (.tar.gz, or .zip
 # for Windows), or with SUITE_DEBIAN_PACKAGE the Debian package; `cpack --config
 # CPackSourceConfig.cmake` (the package_source target): the source archive.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # Build settings shared by every target of the suite, and the one way a program is declared.
 
 # -pie or -no-pie, as CMAKE_POSITION_INDEPENDENT_CODE asks. -static alone already links a

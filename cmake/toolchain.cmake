@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # The toolchain of the target named by SUITE_TARGET, as cmake/targets.txt describes it. Sets
 # SUITE_TARGET_RUNNER, _FORMAT, _BYTE_ORDER, _MACHINE and _ABI from its line, then takes the compilers
 # from cmake/toolchain-<toolchain>.cmake.

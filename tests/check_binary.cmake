@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # Checks that a built program is what its target demands and is self-contained: an ELF program
 # of the right class, byte order and machine that names no shared library and no dynamic loader;
 # a Windows console program that imports only system DLLs; a WebAssembly module that imports
