@@ -10,6 +10,9 @@ set(CPACK_STRIP_FILES TRUE)
 # Installed folders get the same modes whatever the umask of whoever packs.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The staged files' times, fixed before they are packed.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CPackStagedTimes.cmake)
+set(CPACK_SUITE_RELEASE_DATE ${SUITE_RELEASE_DATE})
 
 if(SUITE_DEBIAN_PACKAGE)
   set(CPACK_GENERATOR DEB)
@@ -33,6 +36,13 @@ if(SUITE_DEBIAN_PACKAGE)
            "says so in one line on standard error and exits with status 1.")
 elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
+  find_program(SUITE_ZIP_EXECUTABLE zip)
+  if(SUITE_ZIP_EXECUTABLE)
+    set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CPackZip.cmake)
+    set(CPACK_SUITE_ZIP ${SUITE_ZIP_EXECUTABLE})
+  else()
+    message(WARNING "zip is not installed: two packs of one tree give different .zip files")
+  endif()
 else()
   set(CPACK_GENERATOR TGZ)
 endif()
