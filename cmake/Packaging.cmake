@@ -54,8 +54,9 @@ else()
       ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 endif()
 
-# The source archive holds the tracked sources: not the repository, nor a build tree in the
-# source folder, nor what those hold.
+# The source archive holds the source folder as it is, but not the repository, nor a build tree
+# in the source folder, nor what those hold. CPack cannot tell tracked files from others:
+# tools/release makes the release's source archive with git archive instead.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-Source)
 set(CPACK_VERBATIM_VARIABLES TRUE)
