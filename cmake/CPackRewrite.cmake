@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # Run by CPack (CPACK_POST_BUILD_SCRIPTS) after it made the archive, so that two packs of one
 # tree give the same bytes. CMake's gzip writes the time of the pack into the .tar.gz header:
 # the archive is compressed again without it (gzip -n). CMake's zip writer records each file's

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # Run by CPack (CPACK_PRE_BUILD_SCRIPTS) on the staged tree, before it packs it. CPack records
 # each file's time, and the install gives the folders and the stripped programs the time it ran:
 # two packs of one tree would differ. Every staged file gets SOURCE_DATE_EPOCH instead, or the

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # Configures the suite in a folder of its own with ARGUMENTS and checks the build type it keeps.
 #
 #   SOURCE     the source tree

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # Runs tools/release where it must refuse, and checks that it writes exactly one line to standard
 # error, exits with status 1 and leaves every file around it as it was. It runs the release of a
 # copy, in a git repository of its own, so that a release that does not refuse can only harm
