@@ -42,7 +42,8 @@ if(PROJECT_IS_TOP_LEVEL)
       OFF
       CACHE BOOL "Compile with the compiler's extensions of the C++ standard")
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
-  if(NOT multi_config AND NOT CMAKE_BUILD_TYPE)
+  # Release where none was given; a given one, even empty or None, is kept.
+  if(NOT multi_config AND suite_build_type_unset)
     set(CMAKE_BUILD_TYPE
         Release
         CACHE STRING "The build type" FORCE)

@@ -33,6 +33,9 @@ set(CPACK_STRIP_FILES TRUE)
 # Installed folders get the same modes whatever the umask of whoever packs.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The staged files' times, fixed before they are packed.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CPackStagedTimes.cmake)
+set(CPACK_SUITE_RELEASE_DATE ${SUITE_RELEASE_DATE})
 
 if(SUITE_DEBIAN_PACKAGE)
   set(CPACK_GENERATOR DEB)
@@ -58,9 +61,17 @@ if(SUITE_DEBIAN_PACKAGE)
   set(CPACK_PACKAGE_DESCRIPTION "${first}\n\n${second}")
 elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
+  find_program(SUITE_ZIP_EXECUTABLE zip)
+  if(NOT SUITE_ZIP_EXECUTABLE)
+    message(WARNING "zip is not installed: two packs of one tree give different .zip files")
+  endif()
+  set(CPACK_SUITE_ZIP ${SUITE_ZIP_EXECUTABLE})
 else()
   set(CPACK_GENERATOR TGZ)
+  find_program(GZIP_EXECUTABLE gzip REQUIRED)
+  set(CPACK_SUITE_GZIP ${GZIP_EXECUTABLE})
 endif()
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CPackRewrite.cmake)
 if(SUITE_TARGET)
   set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${SUITE_TARGET})
 else()
@@ -68,8 +79,9 @@ else()
       ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 endif()
 
-# The source archive holds the tracked sources: not the repository, nor a build tree in the
-# source folder, nor what those hold.
+# The source archive holds the source folder as it is, but not the repository, nor a build tree
+# in the source folder, nor what those hold. CPack cannot tell tracked files from others:
+# tools/release makes the release's source archive with git archive instead.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-Source)
 set(CPACK_VERBATIM_VARIABLES TRUE)

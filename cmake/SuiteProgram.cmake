@@ -10,6 +10,24 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "WASI" AND (SUITE_SHARED_RUNTIME
   check_pie_supported(LANGUAGES CXX)
 endif()
 
+# A static position-independent program needs -static-pie: -static with -pie links a
+# position-dependent one, and -pie after -static-pie asks for a dynamic loader again. Only ELF
+# toolchains whose C library has the start-up file for it (glibc's rcrt1.o) can link one.
+set(SUITE_STATIC_PIE OFF)
+if(CMAKE_POSITION_INDEPENDENT_CODE
+   AND NOT SUITE_SHARED_RUNTIME
+   AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF"
+   AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -static-pie SUITE_LINKER_TAKES_STATIC_PIE)
+  if(SUITE_LINKER_TAKES_STATIC_PIE)
+    set(SUITE_STATIC_PIE ON)
+    set(CMAKE_CXX_LINK_OPTIONS_PIE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} -static-pie)
+  else()
+    message(WARNING "The toolchain cannot link -static-pie: the static programs are not PIE")
+  endif()
+endif()
+
 set(gnu_like $<CXX_COMPILER_ID:GNU,Clang>)
 # The warnings go first, so that a packager's CMAKE_CXX_FLAGS can still turn one off.
 if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
@@ -19,11 +37,18 @@ endif()
 
 add_library(suite_build_flags INTERFACE)
 target_compile_features(suite_build_flags INTERFACE cxx_std_17)
+# The programs' debug information and file names name the source and build folders as "." and
+# "build", wherever they are: the same bytes from any folder, a path with a space or an "@" too
+# (where dpkg-buildflags gives no map of its own).
+target_compile_options(
+  suite_build_flags INTERFACE "$<${gnu_like}:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
+                              "$<${gnu_like}:-ffile-prefix-map=${PROJECT_BINARY_DIR}=build>")
 if(NOT SUITE_SHARED_RUNTIME)
   # Self-contained programs: nothing but the kernel (or the system DLLs) is needed at run time.
   # Dropping the unused parts of the static runtimes keeps them small.
   target_link_options(
-    suite_build_flags INTERFACE "$<${gnu_like}:$<$<NOT:$<PLATFORM_ID:WASI>>:-static>>"
+    suite_build_flags INTERFACE
+    "$<${gnu_like}:$<$<NOT:$<OR:$<PLATFORM_ID:WASI>,$<BOOL:${SUITE_STATIC_PIE}>>>:-static>>"
     "$<${gnu_like}:LINKER:--gc-sections>")
   # The start-up code first, in a few pages: a run maps less of the program and starts sooner.
   # The order was profiled on x86-64 with g++ and libstdc++, and means nothing elsewhere.
@@ -111,6 +136,15 @@ function(suite_find_programs out_var)
       PARENT_SCOPE)
 endfunction()
 
+# What the install's strip leaves and a second strip removes. A Debian package's programs lose
+# .comment and .note, as dh_strip does. binutils' strip gives a Windows program a PE time stamp,
+# the current time or SOURCE_DATE_EPOCH, where the link wrote 0; the second strip, with
+# SOURCE_DATE_EPOCH=0, writes 0 again.
+set(suite_strip_again "")
+if(SUITE_DEBIAN_PACKAGE)
+  set(suite_strip_again --remove-section=.comment --remove-section=.note)
+endif()
+
 # suite_program(<name>): the console program built from programs/<name>/<name>.cpp.
 function(suite_program name)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/programs/${name}/${name}.cpp)
@@ -123,4 +157,14 @@ function(suite_program name)
       PROPERTY LINK_DEPENDS ${suite_link_script})
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # `--strip` runs CMAKE_STRIP with no options; some programs are stripped again after it.
+  if(CMAKE_STRIP AND (WIN32 OR SUITE_DEBIAN_PACKAGE))
+    set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
+    install(
+      CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(
+    COMMAND \"${CMAKE_COMMAND}\" -E env SOURCE_DATE_EPOCH=0 \"${CMAKE_STRIP}\" ${suite_strip_again}
+            \"${installed}/$<TARGET_FILE_NAME:${name}>\" COMMAND_ERROR_IS_FATAL ANY)
+endif()")
+  endif()
 endfunction()

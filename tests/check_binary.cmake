@@ -13,6 +13,7 @@
 #   READELF   readelf, for ELF
 #   OBJDUMP   objdump for the target, for PE
 #   RUNNER    node, for wasm
+#   PIE       ON for a static PIE (ELF type DYN), else a position-dependent ELF program (EXEC)
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -54,18 +55,32 @@ elseif(FORMAT STREQUAL "wasm")
   list(TRANSFORM imports REPLACE " .*" "")
   list(REMOVE_DUPLICATES imports)
 else()
+  # The ELF identification: class at byte 4, byte order at 5; e_type at 16 and e_machine at 18,
+  # in that order.
+  file(READ "${BINARY}" ident HEX LIMIT 20)
+  string(SUBSTRING "${ident}" 8 2 class)
+  string(SUBSTRING "${ident}" 10 2 order)
+  if(order STREQUAL "01")
+    string(SUBSTRING "${ident}" 32 2 type)
+    string(SUBSTRING "${ident}" 38 2 high)
+    string(SUBSTRING "${ident}" 36 2 low)
+  else()
+    string(SUBSTRING "${ident}" 34 2 type)
+    string(SUBSTRING "${ident}" 36 2 high)
+    string(SUBSTRING "${ident}" 38 2 low)
+  endif()
+  # A static PIE is ET_DYN (3) without a loader, any other static program ET_EXEC (2).
+  if(PIE)
+    set(expected_type 03 "DYN, a static PIE")
+  else()
+    set(expected_type 02 "EXEC, position-dependent")
+  endif()
+  list(GET expected_type 0 wanted)
+  if(NOT type STREQUAL wanted)
+    list(GET expected_type 1 shown)
+    string(APPEND failures "  has ELF type ${type}; the build asks for ${shown}\n")
+  endif()
   if(FORMAT)
-    # The ELF identification: class at byte 4, byte order at 5; e_machine at 18, in that order.
-    file(READ "${BINARY}" ident HEX LIMIT 20)
-    string(SUBSTRING "${ident}" 8 2 class)
-    string(SUBSTRING "${ident}" 10 2 order)
-    if(order STREQUAL "01")
-      string(SUBSTRING "${ident}" 38 2 high)
-      string(SUBSTRING "${ident}" 36 2 low)
-    else()
-      string(SUBSTRING "${ident}" 36 2 high)
-      string(SUBSTRING "${ident}" 38 2 low)
-    endif()
     math(EXPR machine "0x${high}${low}")
     set(classes 01 ELF32 02 ELF64)
     set(orders 01 little 02 big)
