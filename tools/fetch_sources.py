@@ -67,7 +67,7 @@ def glibc_sources(trees):
     for tree in trees:
         libc = first_libc(tree)
         if libc is None:
-            continue  # Windows: no libc.a
+            continue  # Windows has none
         owner = None
         # dpkg knows a file by the path its package gave, which merged /usr may hide.
         for path in dict.fromkeys([str(libc), os.path.realpath(libc)]):
@@ -84,6 +84,8 @@ def glibc_sources(trees):
             owner,
         ).stdout.split("\n", 1)
         source = tuple(fields[0].split())
+        if len(source) != 2:
+            fail(f"dpkg-query knows no source package of {owner}")
         built_using = re.findall(r"([a-z0-9][a-z0-9+.-]+) \(= ([^)]+)\)", fields[1])
         glibc = [pair for pair in built_using if pair[0] == "glibc"]
         if source[0] == "glibc" or glibc:
