@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 """tools/fetch_sources.py against an archive of its own: a folder of two source packages, one
 native and one with an upstream tarball, that apt reads through a file: entry. Every case
 compares the exit status, standard error and the files the release folder ends with.

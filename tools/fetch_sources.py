@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 """Puts Debian source packages (.dsc, .orig.tar.*, .debian.tar.* or a native .tar.*) into a
 release folder, at exactly the versions asked for: the corresponding source of the glibc that
 the static Linux programs contain.
