@@ -145,9 +145,48 @@ if(SUITE_DEBIAN_PACKAGE)
   set(suite_strip_again --remove-section=.comment --remove-section=.note)
 endif()
 
+# suite_program_summary(<name> <variable>): the program's one-line summary, as the NAME section
+# of its manual page gives it.
+function(suite_program_summary name variable)
+  set(source ${PROJECT_SOURCE_DIR}/programs/${name}/summary.txt)
+  file(STRINGS ${source} summary)
+  set_property(
+    DIRECTORY ${PROJECT_SOURCE_DIR}
+    APPEND
+    PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  set(${variable}
+      "${summary}"
+      PARENT_SCOPE)
+endfunction()
+
+if(WIN32)
+  # Every program carries the version information that Windows shows in its properties.
+  enable_language(RC)
+  file(
+    STRINGS ${PROJECT_SOURCE_DIR}/LICENSE SUITE_RC_COPYRIGHT
+    REGEX "^Copyright "
+    LIMIT_COUNT 1)
+  string(REGEX REPLACE "^Copyright [^0-9]*[0-9]+ " "" SUITE_RC_COMPANY "${SUITE_RC_COPYRIGHT}")
+  # FILEVERSION wants four numbers.
+  set(SUITE_RC_VERSION ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH})
+  if(PROJECT_VERSION_TWEAK)
+    string(APPEND SUITE_RC_VERSION ",${PROJECT_VERSION_TWEAK}")
+  else()
+    string(APPEND SUITE_RC_VERSION ",0")
+  endif()
+endif()
+
 # suite_program(<name>): the console program built from programs/<name>/<name>.cpp.
 function(suite_program name)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/programs/${name}/${name}.cpp)
+  if(WIN32)
+    set(SUITE_RC_NAME ${name})
+    suite_program_summary(${name} SUITE_RC_SUMMARY)
+    # A quote in a resource string is written twice.
+    string(REPLACE "\"" "\"\"" SUITE_RC_SUMMARY "${SUITE_RC_SUMMARY}")
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${name}.rc @ONLY)
+    target_sources(${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc)
+  endif()
   target_compile_definitions(${name} PRIVATE SUITE_PROGRAM_NAME="${name}")
   target_link_libraries(${name} PRIVATE suite_support suite_build_flags)
   if(suite_link_script)

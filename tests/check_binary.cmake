@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Checks that a built program is what its target demands and is self-contained: an ELF program
 # of the right class, byte order and machine that names no shared library and no dynamic loader;
-# a Windows console program that imports only system DLLs; a WebAssembly module that imports
-# only from WASI.
+# a Windows console program that imports only system DLLs and carries its version information;
+# a WebAssembly module that imports only from WASI.
 #
 #   BINARY    the program
 #   FORMAT    ELF32 | ELF64 | PE32 | PE32+ | wasm; empty: an ELF program of the host's kind
@@ -12,6 +12,9 @@
 #   ABI       ELF: the flags readelf -h must name, joined by "," with "_" for a space; "-": none
 #   READELF   readelf, for ELF
 #   OBJDUMP   objdump for the target, for PE
+#   WINDRES   windres for the target, for PE: reads the version information back
+#   NAME, VERSION, SUMMARY, PRODUCT, COMPANY, COPYRIGHT
+#             for PE: what the version information must say
 #   RUNNER    node, for wasm
 #   PIE       ON for a static PIE (ELF type DYN), else a position-dependent ELF program (EXEC)
 
@@ -48,6 +51,25 @@ if(FORMAT MATCHES "^PE32")
   set(allowed KERNEL32.dll msvcrt.dll)
   string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${headers}")
   list(TRANSFORM imports REPLACE "DLL Name: " "")
+
+  # The version information, as windres reads it back from the program, line by line.
+  run(resources "${WINDRES}" --input-format=coff --output-format=rc "${BINARY}")
+  string(REGEX REPLACE "[ \t]*\r?\n[ \t]*" ";" resources "${resources}")
+  string(REPLACE "." ", " numbers "${VERSION}")
+  set(required "FILEVERSION ${numbers}, 0" "PRODUCTVERSION ${numbers}, 0")
+  foreach(
+    field_value IN
+    ITEMS "CompanyName|${COMPANY}" "FileDescription|${SUMMARY}" "FileVersion|${VERSION}"
+          "InternalName|${NAME}" "LegalCopyright|${COPYRIGHT}" "OriginalFilename|${NAME}.exe"
+          "ProductName|${PRODUCT}" "ProductVersion|${VERSION}")
+    string(REPLACE "|" "\", \"" field_value "${field_value}")
+    list(APPEND required "VALUE \"${field_value}\"")
+  endforeach()
+  foreach(line IN LISTS required)
+    if(NOT line IN_LIST resources)
+      string(APPEND failures "  missing from the version information: ${line}\n")
+    endif()
+  endforeach()
 elseif(FORMAT STREQUAL "wasm")
   run(listing "${RUNNER}" "${CMAKE_CURRENT_LIST_DIR}/wasm_imports.mjs" "${BINARY}")
   set(allowed wasi_snapshot_preview1)
