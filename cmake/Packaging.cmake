@@ -3,6 +3,7 @@
 # CPackSourceConfig.cmake` (the package_source target): the source archive.
 
 set(CPACK_PACKAGE_VENDOR "the console_suite developers")
+set(CPACK_PACKAGE_CONTACT "console_suite developers <console-suite@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
@@ -16,7 +17,7 @@ if(SUITE_DEBIAN_PACKAGE)
   # Debian's names cannot hold an underscore.
   set(CPACK_DEBIAN_PACKAGE_NAME console-suite)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "console_suite developers <console-suite@example.org>")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -36,11 +37,9 @@ elseif(WIN32)
 else()
   set(CPACK_GENERATOR TGZ)
 endif()
-if(SUITE_TARGET)
-  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${SUITE_TARGET})
-else()
-  set(CPACK_PACKAGE_FILE_NAME
-      ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${SUITE_PACKAGE_TARGET})
+if(SUITE_RUNTIME_NOTICES)
+  include(${CMAKE_CURRENT_LIST_DIR}/RuntimeNotices.cmake)
 endif()
 
 # The source archive holds the tracked sources: not the repository, nor a build tree in the

@@ -41,6 +41,9 @@ if(NOT SUITE_SHARED_RUNTIME)
   endif()
 endif()
 
+# Where each program's link records the runtime files it used (cmake/RuntimeNotices.cmake).
+set(SUITE_LINK_RECORDS_DIR ${PROJECT_BINARY_DIR}/runtime-components)
+
 # suite_program(<name>): the console program built from programs/<name>/<name>.cpp.
 function(suite_program name)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/programs/${name}/${name}.cpp)
@@ -51,6 +54,13 @@ function(suite_program name)
       TARGET ${name}
       APPEND
       PROPERTY LINK_DEPENDS ${suite_link_script})
+  endif()
+  if(SUITE_RUNTIME_NOTICES AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+    set_property(
+      TARGET ${name}
+      PROPERTY CXX_LINKER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/link_inputs.py
+               ${SUITE_LINK_RECORDS_DIR}/${name}.inputs ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+               --)
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
