@@ -38,9 +38,6 @@ else()
   set(CPACK_GENERATOR TGZ)
 endif()
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${SUITE_PACKAGE_TARGET})
-if(SUITE_RUNTIME_NOTICES)
-  include(${CMAKE_CURRENT_LIST_DIR}/RuntimeNotices.cmake)
-endif()
 
 # The source archive holds the tracked sources: not the repository, nor a build tree in the
 # source folder, nor what those hold.
@@ -53,4 +50,7 @@ foreach(tree IN ITEMS "${PROJECT_SOURCE_DIR}/build" "${PROJECT_BINARY_DIR}")
   list(APPEND CPACK_SOURCE_IGNORE_FILES "^${tree_pattern}/")
 endforeach()
 
+if(SUITE_RUNTIME_NOTICES)
+  include(${CMAKE_CURRENT_LIST_DIR}/RuntimeNotices.cmake)
+endif()
 include(CPack)

@@ -48,7 +48,8 @@ set(sbom_command
     ${PROJECT_SOURCE_DIR}/cmake/write_sbom.py --components=${notices_dir}/components.json
     --output=${CMAKE_INSTALL_DOCDIR}/${SUITE_SBOM_NAME} --name=${PROJECT_NAME}
     --version=${PROJECT_VERSION} "--description=${PROJECT_DESCRIPTION}"
-    --target=${SUITE_PACKAGE_TARGET} --archive=${archive} "--vendor=${CPACK_PACKAGE_VENDOR}"
+    --target=${SUITE_PACKAGE_TARGET} --archive=${archive}
+    --source-archive=${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz "--vendor=${CPACK_PACKAGE_VENDOR}"
     --contact=${contact} --licence=MIT --compiler-id=${CMAKE_CXX_COMPILER_ID}
     --compiler-version=${CMAKE_CXX_COMPILER_VERSION} --cmake-version=${CMAKE_VERSION}
     --release-date=${SUITE_RELEASE_DATE} ${program_args})

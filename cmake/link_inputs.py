@@ -64,6 +64,7 @@ def main(argv):
             found.add(path)
     sys.stdout.buffer.write(b"".join(passed_on))
 
+    os.makedirs(os.path.dirname(os.path.abspath(record)), exist_ok=True)
     with open(record + ".tmp", "w", encoding="utf-8") as stream:
         stream.writelines(path + "\n" for path in sorted(found))
     os.replace(record + ".tmp", record)

@@ -105,7 +105,8 @@ def runtime_component(component):
 def main():
     parser = argparse.ArgumentParser(description="Writes the SBOM of an installed tree.")
     for option in ("components", "root", "output", "name", "version", "description", "target",
-                   "archive", "vendor", "contact", "licence", "compiler-id", "compiler-version",
+                   "archive", "source-archive", "vendor", "contact", "licence", "compiler-id",
+                   "compiler-version",
                    "cmake-version", "release-date"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--program", action="append", required=True, metavar="NAME=PATH")
@@ -177,6 +178,9 @@ def main():
                 "manufacturer": vendor, "name": args.name, "version": args.version,
                 "description": args.description,
                 "licenses": [{"license": {"id": args.licence, "acknowledgement": "declared"}}],
+                "externalReferences": [{
+                    "type": "source-distribution", "url": args.source_archive,
+                    "comment": "the source archive of the same release, beside this archive"}],
                 # The archive, which holds this SBOM.
                 "properties": properties([args.archive], False, True, structured=True),
             },
@@ -198,6 +202,8 @@ def main():
     with open(output, "w", encoding="utf-8") as stream:
         json.dump(sbom, stream, indent=2)
         stream.write("\n")
+    # As the install gives the documentation, whatever the umask.
+    os.chmod(output, 0o644)
     return 0
 
 
