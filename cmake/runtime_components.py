@@ -30,8 +30,9 @@ import sys
 # are not in common-licenses (the GCC Runtime Library Exception, the LLVM exception, ZPL-2.1,
 # musl's MIT licence).
 LICENCES = [
-    (r"glibc|cross-toolchain-base(-ports)?", "LGPL-2.1-or-later", ["LGPL-2.1"]),
-    (r"gcc-[0-9]+(-cross(-ports)?)?|gcc-mingw-w64", "GPL-3.0-or-later WITH GCC-exception-3.1",
+    # The cross libraries come in families: cross-toolchain-base, -ports, -mipsen, ...
+    (r"glibc|cross-toolchain-base(-[a-z]+)?", "LGPL-2.1-or-later", ["LGPL-2.1"]),
+    (r"gcc-[0-9]+(-cross(-[a-z]+)?)?|gcc-mingw-w64", "GPL-3.0-or-later WITH GCC-exception-3.1",
      ["GPL-3"]),
     (r"mingw-w64", "ZPL-2.1 AND LicenseRef-public-domain", []),
     (r"wasi-libc", "CC0-1.0 AND MIT AND BSD-2-Clause AND LicenseRef-public-domain", ["CC0-1.0"]),
@@ -146,12 +147,19 @@ def main(argv):
     if len(argv) < 4:
         fail("usage: runtime_components.py OUT_DIR COMPILER PROGRAM=RECORD...")
     out_dir, compiler = argv[1], argv[2]
-    used_by = {}
+    # One file may reach the links by several names (/lib and /usr/lib, a symbolic link): it is
+    # counted once, by the first name.
+    used_by, name_of = {}, {}
     for pair in argv[3:]:
         program, _, record = pair.partition("=")
-        with open(record, encoding="utf-8") as stream:
-            for path in filter(None, stream.read().splitlines()):
-                used_by.setdefault(path, set()).add(program)
+        try:
+            with open(record, encoding="utf-8") as stream:
+                paths = list(filter(None, stream.read().splitlines()))
+        except OSError as error:
+            fail(f"the link of {program} recorded nothing: {error}")
+        for path in paths:
+            path = name_of.setdefault(os.path.realpath(path), path)
+            used_by.setdefault(path, set()).add(program)
 
     owner = owners(sorted(used_by) + [compiler])
     compiler_package = owner.pop(compiler)

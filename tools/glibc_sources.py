@@ -12,7 +12,8 @@ import json
 import re
 import sys
 
-WANTED = re.compile(r"glibc|cross-toolchain-base(-ports)?")
+# cross-toolchain-base and its other families: -ports, -mipsen, ...
+WANTED = re.compile(r"glibc|cross-toolchain-base(-[a-z]+)?")
 
 
 def main(argv):
