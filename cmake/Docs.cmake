@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # What goes beside the programs: the README, the licence and, on Unix, the manual pages. A Debian
 # package takes the licence as its copyright file and carries its changelog.
 

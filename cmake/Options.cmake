@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # What a user or packager may set, in the cache. As a subproject the suite builds its programs
 # and adds nothing else unless asked.
 

@@ -1,6 +1,29 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # `cpack` in a build tree: an archive of the programs and their documentation (.tar.gz, or .zip
 # for Windows), or with SUITE_DEBIAN_PACKAGE the Debian package; `cpack --config
 # CPackSourceConfig.cmake` (the package_source target): the source archive.
+
+# suite_wrap(<out_var> <text>): the text in lines of at most 72 characters, broken at spaces.
+function(suite_wrap out_var text)
+  string(REPLACE " " ";" words "${text}")
+  set(wrapped "")
+  set(line "")
+  foreach(word IN LISTS words)
+    string(LENGTH "${line} ${word}" length)
+    if(line STREQUAL "")
+      set(line "${word}")
+    elseif(length GREATER 72)
+      string(APPEND wrapped "${line}\n")
+      set(line "${word}")
+    else()
+      string(APPEND line " ${word}")
+    endif()
+  endforeach()
+  set(${out_var}
+      "${wrapped}${line}"
+      PARENT_SCOPE)
+endfunction()
 
 set(CPACK_PACKAGE_VENDOR "the console_suite developers")
 set(CPACK_PACKAGE_CONTACT "console_suite developers <console-suite@example.org>")
@@ -21,17 +44,19 @@ if(SUITE_DEBIAN_PACKAGE)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # Debian shows the description as it stands: lines of at most 80 characters.
-  string(
-    CONCAT CPACK_PACKAGE_DESCRIPTION
-           "Six small console programs, each of which writes a fixed short text to\n"
-           "standard output, or nothing, and exits: value_kinds, repeat_value,\n"
-           "three_values, open_line, keyed_text and silent_exit.\n"
-           "\n"
-           "They ignore their arguments, standard input and environment, and write\n"
-           "numbers the same way in every locale. A program that cannot write or\n"
-           "close its standard output (a full disk, an exceeded quota, a closed pipe)\n"
-           "says so in one line on standard error and exits with status 1.")
+  # Debian shows the description as it stands: lines of at most 80 characters. The programs are
+  # named from their list.
+  list(JOIN SUITE_PROGRAMS ", " names)
+  string(REGEX REPLACE ", ([^,]*)$" " and \\1" names "${names}")
+  suite_wrap(
+    first
+    "Small console programs, each of which writes a fixed short text to standard output, or nothing, and exits: ${names}."
+  )
+  suite_wrap(
+    second
+    "They ignore their arguments, standard input and environment, and write numbers the same way in every locale. A program that cannot write or close its standard output (a full disk, an exceeded quota, a closed pipe) says so in one line on standard error and exits with status 1."
+  )
+  set(CPACK_PACKAGE_DESCRIPTION "${first}\n\n${second}")
 elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # The third-party notices and the SBOM of an archive of statically linked programs, found from
 # the links themselves: each program's link records the runtime files it used
 # (cmake/link_inputs.py, its linker launcher, see SuiteProgram.cmake); runtime_components.py maps

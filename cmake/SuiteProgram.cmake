@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # Build settings shared by every target of the suite, and the one way a program is declared.
 
 # -pie or -no-pie, as CMAKE_POSITION_INDEPENDENT_CODE asks. -static alone already links a
@@ -43,6 +45,52 @@ endif()
 
 # Where each program's link records the runtime files it used (cmake/RuntimeNotices.cmake).
 set(SUITE_LINK_RECORDS_DIR ${PROJECT_BINARY_DIR}/runtime-components)
+
+# suite_find_programs(<out_var>): the names of the programs, one a folder of programs/. A folder
+# holds everything that is its program's alone; one that lacks a part fails here, naming it, rather
+# than giving a program that is never tested or a manual page with a hole in it.
+function(suite_find_programs out_var)
+  set(parts
+      "<name>.cpp" "the source" expected.out "the expected standard output" summary.txt
+      "the manual page's one-line summary" writes.txt "the manual page's text of what it writes")
+  file(
+    GLOB folders
+    LIST_DIRECTORIES true
+    CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/programs/*)
+  set(names "")
+  foreach(folder IN LISTS folders)
+    if(NOT IS_DIRECTORY ${folder})
+      continue()
+    endif()
+    get_filename_component(name ${folder} NAME)
+    if(NOT name MATCHES "^[a-z][a-z0-9]*(_[a-z0-9]+)*$")
+      message(FATAL_ERROR "programs/${name}: a program's name is lower-case words joined by _")
+    endif()
+    set(remaining ${parts})
+    while(remaining)
+      list(POP_FRONT remaining file what)
+      string(REPLACE "<name>" ${name} file ${file})
+      if(NOT EXISTS ${folder}/${file})
+        message(FATAL_ERROR "${name}: programs/${name}/${file} is missing: ${what}")
+      endif()
+      # The expected output may be empty; a page's text may not.
+      if(file MATCHES "[.]txt$")
+        file(STRINGS ${folder}/${file} lines)
+        list(LENGTH lines count)
+        if(NOT count EQUAL 1)
+          message(FATAL_ERROR "${name}: programs/${name}/${file} must be one line: ${what}")
+        endif()
+      endif()
+    endwhile()
+    list(APPEND names ${name})
+  endforeach()
+  if(NOT names)
+    message(FATAL_ERROR "No program in ${PROJECT_SOURCE_DIR}/programs")
+  endif()
+  set(${out_var}
+      ${names}
+      PARENT_SCOPE)
+endfunction()
 
 # suite_program(<name>): the console program built from programs/<name>/<name>.cpp.
 function(suite_program name)

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 """Runs a link with the linker's trace on and records the runtime files that went into it.
 
     link_inputs.py RECORD BUILD_TREE SOURCE_TREE -- COMPILER ARGS...

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 """Finds the Debian packages whose code the programs carry, and writes their notices.
 
     runtime_components.py OUT_DIR COMPILER PROGRAM=RECORD...

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 """Writes the CycloneDX 1.6 SBOM of an installed tree of the suite.
 
     write_sbom.py --components FILE --root DIR --output PATH --program NAME=PATH... [options]

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # Checks that a built program is what its target demands and is self-contained: an ELF program
 # of the right class, byte order and machine that names no shared library and no dynamic loader;
 # a Windows console program that imports only system DLLs; a WebAssembly module that imports
@@ -7,6 +9,7 @@
 #   FORMAT    ELF32 | ELF64 | PE32 | PE32+ | wasm; empty: an ELF program of the host's kind
 #   ORDER     little | big
 #   MACHINE   ELF: the e_machine number; PE: objdump's architecture
+#   ABI       ELF: the flags readelf -h must name, joined by "," with "_" for a space; "-": none
 #   READELF   readelf, for ELF
 #   OBJDUMP   objdump for the target, for PE
 #   RUNNER    node, for wasm
@@ -76,6 +79,21 @@ else()
       string(APPEND failures "  is ${class} ${order}-endian, machine ${machine}; "
              "the target is ${FORMAT} ${ORDER}-endian, machine ${MACHINE}\n")
     endif()
+  endif()
+  # The ABI the header's flags state: a soft-float ARM or an n32 MIPS program has the right machine
+  # but cannot run where the target's libraries and kernel expect another.
+  if(ABI AND NOT ABI STREQUAL "-")
+    run(file_header "${READELF}" --file-header "${BINARY}")
+    string(REGEX MATCH "Flags:[ \t]*[^\r\n]*" flags "${file_header}")
+    string(REGEX REPLACE "^Flags:[ \t]*" "" flags "${flags}")
+    string(REPLACE ", " ";" stated "${flags}")
+    string(REPLACE "," ";" wanted "${ABI}")
+    foreach(flag IN LISTS wanted)
+      string(REPLACE "_" " " flag "${flag}")
+      if(NOT flag IN_LIST stated)
+        string(APPEND failures "  header flags are \"${flags}\"; the target demands \"${flag}\"\n")
+      endif()
+    endforeach()
   endif()
   run(headers "${READELF}" --program-headers --dynamic "${BINARY}")
   string(REGEX MATCHALL "\\(NEEDED\\)[^\r\n]+" needed "${headers}")

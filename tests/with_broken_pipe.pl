@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # Runs a command with standard output on a pipe whose reader has already gone and SIGPIPE
 # ignored, so that every write fails with EPIPE instead of killing the writer.
 use strict;

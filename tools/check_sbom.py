@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 """Checks that an archive's SBOM tells the truth about the archive.
 
     tools/check_sbom.py ARCHIVE...

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 """Prints the Debian source packages of glibc and of the cross toolchain bases that the static C
 libraries named in the given SBOMs were built from, one "name version" a line, sorted, each once.
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the console_suite developers
+// SPDX-License-Identifier: MIT
 // Validates CycloneDX 1.6 JSON SBOMs against CycloneDX's published JSON schema, as
 // @cyclonedx/cyclonedx-library bundles it (with the SPDX licence list), with ajv:
 //   node tools/sbom/validate.mjs SBOM...
