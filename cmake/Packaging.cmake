@@ -65,12 +65,13 @@ endif()
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${SUITE_PACKAGE_TARGET})
 
 # The source archive holds the tracked sources: not the repository, nor a build tree in the
-# source folder, nor what those hold.
+# source folder, nor the SBOM validator's npm packages, nor what those hold.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-Source)
 set(CPACK_VERBATIM_VARIABLES TRUE)
 set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$")
-foreach(tree IN ITEMS "${PROJECT_SOURCE_DIR}/build" "${PROJECT_BINARY_DIR}")
+foreach(tree IN ITEMS "${PROJECT_SOURCE_DIR}/build" "${PROJECT_BINARY_DIR}"
+                      "${PROJECT_SOURCE_DIR}/tools/sbom/node_modules")
   string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" tree_pattern "${tree}")
   list(APPEND CPACK_SOURCE_IGNORE_FILES "^${tree_pattern}/")
 endforeach()

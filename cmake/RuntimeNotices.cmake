@@ -72,14 +72,17 @@ file(
   @ONLY)
 install(SCRIPT ${notices_dir}/write_sbom.cmake)
 
-# CPack also puts the SBOM beside the archive, where the release takes it from.
+# CPack also puts the SBOM beside the archive, where the release takes it from. The script runs
+# for the source archive too, which has no SBOM.
 file(
   CONFIGURE
   OUTPUT
   ${notices_dir}/sbom_beside_archive.cmake
   CONTENT
-  [[file(COPY_FILE "${CPACK_TEMPORARY_DIRECTORY}/@CMAKE_INSTALL_DOCDIR@/@SUITE_SBOM_NAME@"
-     "${CPACK_PACKAGE_DIRECTORY}/@SUITE_SBOM_NAME@")
+  [[set(sbom "${CPACK_TEMPORARY_DIRECTORY}/@CMAKE_INSTALL_DOCDIR@/@SUITE_SBOM_NAME@")
+if(EXISTS "${sbom}")
+  file(COPY_FILE "${sbom}" "${CPACK_PACKAGE_DIRECTORY}/@SUITE_SBOM_NAME@")
+endif()
 ]]
   @ONLY)
 set(CPACK_POST_BUILD_SCRIPTS ${notices_dir}/sbom_beside_archive.cmake)
