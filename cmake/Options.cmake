@@ -16,6 +16,14 @@ option(SUITE_BUILD_TESTS "Build the tests" ${PROJECT_IS_TOP_LEVEL})
 option(SUITE_INSTALL_DOCS "Install the README, the licence and the manual pages"
        ${PROJECT_IS_TOP_LEVEL})
 option(SUITE_DEBIAN_PACKAGE "Lay out the documentation as a Debian package wants it" OFF)
+# Statically linked programs carry their runtimes' code, so their archive carries its notices.
+include(CMakeDependentOption)
+cmake_dependent_option(
+  SUITE_RUNTIME_NOTICES
+  "Find the runtime code linked into the programs and ship its licences and an SBOM (Debian's dpkg)"
+  ON
+  "PROJECT_IS_TOP_LEVEL;SUITE_INSTALL_DOCS;NOT SUITE_SHARED_RUNTIME;NOT SUITE_DEBIAN_PACKAGE"
+  OFF)
 set(SUITE_TEST_PROGRAMS_DIR
     ""
     CACHE PATH

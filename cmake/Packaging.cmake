@@ -26,6 +26,7 @@ function(suite_wrap out_var text)
 endfunction()
 
 set(CPACK_PACKAGE_VENDOR "the console_suite developers")
+set(CPACK_PACKAGE_CONTACT "console_suite developers <console-suite@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
@@ -42,7 +43,7 @@ if(SUITE_DEBIAN_PACKAGE)
   # Debian's names cannot hold an underscore.
   set(CPACK_DEBIAN_PACKAGE_NAME console-suite)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "console_suite developers <console-suite@example.org>")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -71,24 +72,24 @@ else()
   find_program(GZIP_EXECUTABLE gzip REQUIRED)
   set(CPACK_SUITE_GZIP ${GZIP_EXECUTABLE})
 endif()
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CPackRewrite.cmake)
-if(SUITE_TARGET)
-  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${SUITE_TARGET})
-else()
-  set(CPACK_PACKAGE_FILE_NAME
-      ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
-endif()
+list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CPackRewrite.cmake)
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${SUITE_PACKAGE_TARGET})
 
 # The source archive holds the source folder as it is, but not the repository, nor a build tree
-# in the source folder, nor what those hold. CPack cannot tell tracked files from others:
-# tools/release makes the release's source archive with git archive instead.
+# in the source folder, nor the SBOM validator's npm packages, nor what those hold. CPack cannot
+# tell tracked files from others: tools/release makes the release's source archive with git
+# archive instead.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-Source)
 set(CPACK_VERBATIM_VARIABLES TRUE)
 set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$")
-foreach(tree IN ITEMS "${PROJECT_SOURCE_DIR}/build" "${PROJECT_BINARY_DIR}")
+foreach(tree IN ITEMS "${PROJECT_SOURCE_DIR}/build" "${PROJECT_BINARY_DIR}"
+                      "${PROJECT_SOURCE_DIR}/tools/sbom/node_modules")
   string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" tree_pattern "${tree}")
   list(APPEND CPACK_SOURCE_IGNORE_FILES "^${tree_pattern}/")
 endforeach()
 
+if(SUITE_RUNTIME_NOTICES)
+  include(${CMAKE_CURRENT_LIST_DIR}/RuntimeNotices.cmake)
+endif()
 include(CPack)

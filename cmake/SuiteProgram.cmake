@@ -90,6 +90,9 @@ elseif(WIN32)
   endif()
 endif()
 
+# Where each program's link records the runtime files it used (cmake/RuntimeNotices.cmake).
+set(SUITE_LINK_RECORDS_DIR ${PROJECT_BINARY_DIR}/runtime-components)
+
 # suite_find_programs(<out_var>): the names of the programs, one a folder of programs/. A folder
 # holds everything that is its program's alone; one that lacks a part fails here, naming it, rather
 # than giving a program that is never tested or a manual page with a hole in it.
@@ -194,6 +197,13 @@ function(suite_program name)
       TARGET ${name}
       APPEND
       PROPERTY LINK_DEPENDS ${suite_link_script})
+  endif()
+  if(SUITE_RUNTIME_NOTICES AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+    set_property(
+      TARGET ${name}
+      PROPERTY CXX_LINKER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/link_inputs.py
+               ${SUITE_LINK_RECORDS_DIR}/${name}.inputs ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+               --)
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # `--strip` runs CMAKE_STRIP with no options; some programs are stripped again after it.
