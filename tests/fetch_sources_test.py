@@ -5,9 +5,7 @@
 native and one with an upstream tarball, that apt reads through a file: entry. Every case
 compares the exit status, standard error and the files the release folder ends with.
 
-    fetch_sources_test.py TOOL WORK_DIR BUILD_TREE
-
-BUILD_TREE is this build's tree, for --glibc-of: a Linux build links glibc's libc.a.
+    fetch_sources_test.py TOOL WORK_DIR
 """
 
 import hashlib
@@ -18,7 +16,7 @@ import sys
 import tarfile
 from pathlib import Path
 
-TOOL, WORK, TREE = (Path(arg).resolve() for arg in sys.argv[1:4])
+TOOL, WORK = (Path(arg).resolve() for arg in sys.argv[1:3])
 PROG = "tools/fetch_sources.py"
 
 
@@ -113,7 +111,7 @@ def main():
         ("unknown_package", ["absent-fixture=1.0"], "", None, 1,
          f"{PROG}: the archive no longer offers the source of absent-fixture 1.0 (it has none)\n",
          []),
-        ("not_delivered", ["quilt-fixture=2.0-1"], "", not_in_cache_nor_archive, 1,
+        ("not_delivered", ["quilt-fixture=2.0-1"], "", not_in_cache_nor_archive, 3,
          f"{PROG}: the archive did not deliver the source of quilt-fixture 2.0-1: ", []),
         ("no_version", ["native-fixture"], "", None, 1,
          f"{PROG}: not a source package and its version: 'native-fixture'\n", []),
@@ -154,16 +152,6 @@ def main():
             print(f"     {problem}")
         failures += bool(problems)
 
-    # --glibc-of on this build's own tree: glibc's source package where Linux links libc.a.
-    listed = subprocess.run([str(TOOL), "--glibc-of", str(TREE)], env=env, capture_output=True,
-                            text=True, check=False)
-    system = (TREE / "CMakeFiles").glob("*/CMakeSystem.cmake")
-    linux = any('CMAKE_SYSTEM_NAME "Linux"' in p.read_text() for p in system)
-    lines = listed.stdout.splitlines()
-    good = listed.returncode == 0 and (
-        any(line.startswith("glibc ") for line in lines) if linux else not lines)
-    print(f"{'ok  ' if good else 'FAIL'} glibc_of_this_build: {lines} {listed.stderr.strip()}")
-    failures += not good
     sys.exit(1 if failures else 0)
 
 

@@ -7,15 +7,16 @@ the static Linux programs contain.
 
     tools/fetch_sources.py DIR [NAME=VERSION...]   the packages named, or "NAME VERSION" lines
                                                    on standard input where none is named
-    tools/fetch_sources.py --glibc-of TREE...      prints, as "NAME VERSION" lines, the source
-                                                   packages of the glibc (libc.a) that the
-                                                   builds in these CMake build trees link
+                                                   (tools/glibc_sources.py lists them from SBOMs)
 
 Downloads are kept in ${XDG_CACHE_HOME:-~/.cache}/console_suite/sources and reused once each of
 their files matches the .dsc's SHA-256 sums. They come through apt's source support from the
 archive this machine is configured with (apt's own configuration, or the one APT_CONFIG names):
 a private apt configuration beside the cache has the same entries, as deb-src, with their
 keyrings, so apt checks the archive's signatures.
+
+Exit status 3 means the archive lists the version but did not deliver its files (an archive that
+serves its index and not its pool, or none reached); any other failure is 1.
 """
 
 import hashlib
@@ -28,74 +29,20 @@ import sys
 from pathlib import Path
 
 PROG = "tools/fetch_sources.py"
+NOT_DELIVERED = 3
 NAME = re.compile(r"[a-z0-9][a-z0-9+.-]+")
 VERSION = re.compile(r"[0-9A-Za-z.+~:-]+")
 # apt reads only files of these names in sources.list.d.
 PART = re.compile(r"[A-Za-z0-9_.-]+\.(list|sources)")
 
 
-def fail(message):
+def fail(message, status=1):
     print(f"{PROG}: {message}", file=sys.stderr)
-    sys.exit(1)
+    sys.exit(status)
 
 
 def run(*command, **options):
     return subprocess.run(command, check=False, text=True, capture_output=True, **options)
-
-
-# --glibc-of: which source packages built the libc.a that each build tree links.
-
-
-def first_libc(tree):
-    """The libc.a the build's compiler links: the first in its implicit link folders."""
-    found = sorted(Path(tree, "CMakeFiles").glob("*/CMakeCXXCompiler.cmake"))
-    if not found:
-        fail(f"{tree} is not a configured CMake build tree")
-    match = re.search(
-        r'^set\(CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES "([^"]*)"\)$',
-        found[-1].read_text(encoding="utf-8"),
-        re.M,
-    )
-    for folder in match.group(1).split(";") if match else []:
-        candidate = Path(folder, "libc.a")
-        if candidate.is_file():
-            return candidate
-    return None
-
-
-def glibc_sources(trees):
-    """Each libc.a's package, its source package and the glibc in its Built-Using field."""
-    wanted = set()
-    for tree in trees:
-        libc = first_libc(tree)
-        if libc is None:
-            continue  # Windows has none
-        owner = None
-        # dpkg knows a file by the path its package gave, which merged /usr may hide.
-        for path in dict.fromkeys([str(libc), os.path.realpath(libc)]):
-            searched = run("dpkg-query", "--search", path)
-            if searched.returncode == 0:
-                owner = searched.stdout.split(":")[0].strip()
-                break
-        if owner is None:
-            fail(f"no Debian package owns {libc}")
-        fields = run(
-            "dpkg-query",
-            "--show",
-            "--showformat=${source:Package} ${source:Version}\n${Built-Using}",
-            owner,
-        ).stdout.split("\n", 1)
-        source = tuple(fields[0].split())
-        if len(source) != 2:
-            fail(f"dpkg-query knows no source package of {owner}")
-        built_using = re.findall(r"([a-z0-9][a-z0-9+.-]+) \(= ([^)]+)\)", fields[1])
-        glibc = [pair for pair in built_using if pair[0] == "glibc"]
-        if source[0] == "glibc" or glibc:
-            wanted.add(source)
-            wanted.update(glibc)
-        # wasi-libc and other C libraries carry no such duty and are left out.
-    for name, version in sorted(wanted):
-        print(name, version)
 
 
 # Fetching: the private apt configuration and the cache.
@@ -175,7 +122,8 @@ class Archive:
             cwd=folder,
         )
         if got.returncode != 0:
-            fail(f"the archive did not deliver the source of {name} {version}: {last_error(got)}")
+            fail(f"the archive did not deliver the source of {name} {version}: {last_error(got)}",
+                 NOT_DELIVERED)
         # From a file: archive apt links to the files: the cache keeps copies.
         for link in folder.iterdir():
             if link.is_symlink():
@@ -260,13 +208,8 @@ def parse_wanted(items):
 
 
 def main(argv):
-    if argv[:1] == ["--glibc-of"]:
-        if len(argv) < 2:
-            fail("usage: --glibc-of TREE...")
-        glibc_sources(argv[1:])
-        return
     if not argv or argv[0].startswith("-"):
-        fail("usage: fetch_sources.py DIR [NAME=VERSION...], or --glibc-of TREE...")
+        fail("usage: fetch_sources.py DIR [NAME=VERSION...]")
     out = Path(argv[0])
     if not out.is_dir():
         fail(f"{out} is not a folder")
