@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # cmake-format's settings for the CMake files; the test suite checks them.
 with section("format"):
     line_width = 100

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 """Writes cmake/startup-order.ld: the code that the programs run on every start, gathered at the
 front of the text segment.
 
@@ -93,6 +95,9 @@ def main():
     rules = sorted(hot, key=hot.get)
     with OUTPUT.open("w") as script:
         script.write(
+            # Split, so that licence scanners do not take these strings for this file's own tags.
+            "/* SPDX-" "FileCopyrightText: 2026 the console_suite developers\n"
+            "   SPDX-" "License-Identifier: MIT */\n"
             "/* Written by bench/startup_order.py from a profile of the programs' start-up.\n"
             "   The code every run executes comes first, so that a run maps a few pages of the\n"
             "   text segment instead of all of it. */\n"

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # What goes beside the programs: the README, the licence and, on Unix, the manual pages. A Debian
 # package takes the licence as its copyright file and carries its changelog.
 
@@ -33,6 +35,27 @@ if(SUITE_DEBIAN_PACKAGE)
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+# Statically linked with glibc: where its source is, and how to link the programs with another.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT SUITE_SHARED_RUNTIME)
+  if(SUITE_TARGET)
+    set(preset target)
+    set(SUITE_RELINK_FOLDER build/${SUITE_TARGET})
+    set(env "SUITE_TARGET=${SUITE_TARGET} ")
+  else()
+    set(preset default)
+    set(SUITE_RELINK_FOLDER build/default)
+    set(env "")
+  endif()
+  string(
+    CONCAT SUITE_RELINK_COMMANDS
+           "    ${env}cmake --preset ${preset} -DCMAKE_EXE_LINKER_FLAGS=\"-B$LIB -L$LIB\"\n"
+           "    ${env}cmake --build --preset ${preset}\n"
+           "    ${env}ctest --preset ${preset}\n"
+           "    cd ${SUITE_RELINK_FOLDER} && cpack")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/glibc-source.txt.in glibc-source.txt @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/glibc-source.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 if(NOT WIN32)

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # What a user or packager may set, in the cache. As a subproject the suite builds its programs
 # and adds nothing else unless asked.
 
@@ -14,6 +16,14 @@ option(SUITE_BUILD_TESTS "Build the tests" ${PROJECT_IS_TOP_LEVEL})
 option(SUITE_INSTALL_DOCS "Install the README, the licence and the manual pages"
        ${PROJECT_IS_TOP_LEVEL})
 option(SUITE_DEBIAN_PACKAGE "Lay out the documentation as a Debian package wants it" OFF)
+# Statically linked programs carry their runtimes' code, so their archive carries its notices.
+include(CMakeDependentOption)
+cmake_dependent_option(
+  SUITE_RUNTIME_NOTICES
+  "Find the runtime code linked into the programs and ship its licences and an SBOM (Debian's dpkg)"
+  ON
+  "PROJECT_IS_TOP_LEVEL;SUITE_INSTALL_DOCS;NOT SUITE_SHARED_RUNTIME;NOT SUITE_DEBIAN_PACKAGE"
+  OFF)
 set(SUITE_TEST_PROGRAMS_DIR
     ""
     CACHE PATH
@@ -30,11 +40,18 @@ if(PROJECT_IS_TOP_LEVEL)
   set(CMAKE_CXX_STANDARD
       17
       CACHE STRING "The C++ standard; the programs need C++17 or later")
+  # An empty one would leave the standard to the compiler.
+  if(NOT CMAKE_CXX_STANDARD MATCHES "^[0-9]+$")
+    message(
+      FATAL_ERROR "CMAKE_CXX_STANDARD '${CMAKE_CXX_STANDARD}' is not a C++ standard such as 17 "
+                  "(the compiler presets take it from SUITE_CXX_STANDARD)")
+  endif()
   set(CMAKE_CXX_EXTENSIONS
       OFF
       CACHE BOOL "Compile with the compiler's extensions of the C++ standard")
   get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
-  if(NOT multi_config AND NOT CMAKE_BUILD_TYPE)
+  # Release where none was given; a given one, even empty or None, is kept.
+  if(NOT multi_config AND suite_build_type_unset)
     set(CMAKE_BUILD_TYPE
         Release
         CACHE STRING "The build type" FORCE)

@@ -1,8 +1,32 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # `cpack` in a build tree: an archive of the programs and their documentation (.tar.gz, or .zip
 # for Windows), or with SUITE_DEBIAN_PACKAGE the Debian package; `cpack --config
 # CPackSourceConfig.cmake` (the package_source target): the source archive.
 
+# suite_wrap(<out_var> <text>): the text in lines of at most 72 characters, broken at spaces.
+function(suite_wrap out_var text)
+  string(REPLACE " " ";" words "${text}")
+  set(wrapped "")
+  set(line "")
+  foreach(word IN LISTS words)
+    string(LENGTH "${line} ${word}" length)
+    if(line STREQUAL "")
+      set(line "${word}")
+    elseif(length GREATER 72)
+      string(APPEND wrapped "${line}\n")
+      set(line "${word}")
+    else()
+      string(APPEND line " ${word}")
+    endif()
+  endforeach()
+  set(${out_var}
+      "${wrapped}${line}"
+      PARENT_SCOPE)
+endfunction()
+
 set(CPACK_PACKAGE_VENDOR "the console_suite developers")
+set(CPACK_PACKAGE_CONTACT "console_suite developers <console-suite@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
@@ -10,48 +34,62 @@ set(CPACK_STRIP_FILES TRUE)
 # Installed folders get the same modes whatever the umask of whoever packs.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The staged files' times, fixed before they are packed.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CPackStagedTimes.cmake)
+set(CPACK_SUITE_RELEASE_DATE ${SUITE_RELEASE_DATE})
 
 if(SUITE_DEBIAN_PACKAGE)
   set(CPACK_GENERATOR DEB)
   # Debian's names cannot hold an underscore.
   set(CPACK_DEBIAN_PACKAGE_NAME console-suite)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "console_suite developers <console-suite@example.org>")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # Debian shows the description as it stands: lines of at most 80 characters.
-  string(
-    CONCAT CPACK_PACKAGE_DESCRIPTION
-           "Six small console programs, each of which writes a fixed short text to\n"
-           "standard output, or nothing, and exits: value_kinds, repeat_value,\n"
-           "three_values, open_line, keyed_text and silent_exit.\n"
-           "\n"
-           "They ignore their arguments, standard input and environment, and write\n"
-           "numbers the same way in every locale. A program that cannot write or\n"
-           "close its standard output (a full disk, an exceeded quota, a closed pipe)\n"
-           "says so in one line on standard error and exits with status 1.")
+  # Debian shows the description as it stands: lines of at most 80 characters. The programs are
+  # named from their list.
+  list(JOIN SUITE_PROGRAMS ", " names)
+  string(REGEX REPLACE ", ([^,]*)$" " and \\1" names "${names}")
+  suite_wrap(
+    first
+    "Small console programs, each of which writes a fixed short text to standard output, or nothing, and exits: ${names}."
+  )
+  suite_wrap(
+    second
+    "They ignore their arguments, standard input and environment, and write numbers the same way in every locale. A program that cannot write or close its standard output (a full disk, an exceeded quota, a closed pipe) says so in one line on standard error and exits with status 1."
+  )
+  set(CPACK_PACKAGE_DESCRIPTION "${first}\n\n${second}")
 elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
+  find_program(SUITE_ZIP_EXECUTABLE zip)
+  if(NOT SUITE_ZIP_EXECUTABLE)
+    message(WARNING "zip is not installed: two packs of one tree give different .zip files")
+  endif()
+  set(CPACK_SUITE_ZIP ${SUITE_ZIP_EXECUTABLE})
 else()
   set(CPACK_GENERATOR TGZ)
+  find_program(GZIP_EXECUTABLE gzip REQUIRED)
+  set(CPACK_SUITE_GZIP ${GZIP_EXECUTABLE})
 endif()
-if(SUITE_TARGET)
-  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${SUITE_TARGET})
-else()
-  set(CPACK_PACKAGE_FILE_NAME
-      ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
-endif()
+list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CPackRewrite.cmake)
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${SUITE_PACKAGE_TARGET})
 
-# The source archive holds the tracked sources: not the repository, nor a build tree in the
-# source folder, nor what those hold.
+# The source archive holds the source folder as it is, but not the repository, nor a build tree
+# in the source folder, nor the SBOM validator's npm packages, nor what those hold. CPack cannot
+# tell tracked files from others: tools/release makes the release's source archive with git
+# archive instead.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-Source)
 set(CPACK_VERBATIM_VARIABLES TRUE)
 set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$")
-foreach(tree IN ITEMS "${PROJECT_SOURCE_DIR}/build" "${PROJECT_BINARY_DIR}")
+foreach(tree IN ITEMS "${PROJECT_SOURCE_DIR}/build" "${PROJECT_BINARY_DIR}"
+                      "${PROJECT_SOURCE_DIR}/tools/sbom/node_modules")
   string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" tree_pattern "${tree}")
   list(APPEND CPACK_SOURCE_IGNORE_FILES "^${tree_pattern}/")
 endforeach()
 
+if(SUITE_RUNTIME_NOTICES)
+  include(${CMAKE_CURRENT_LIST_DIR}/RuntimeNotices.cmake)
+endif()
 include(CPack)

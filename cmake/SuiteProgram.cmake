@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # Build settings shared by every target of the suite, and the one way a program is declared.
 
 # -pie or -no-pie, as CMAKE_POSITION_INDEPENDENT_CODE asks. -static alone already links a
@@ -6,6 +8,24 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "WASI" AND (SUITE_SHARED_RUNTIME
                                               OR CMAKE_POSITION_INDEPENDENT_CODE))
   include(CheckPIESupported)
   check_pie_supported(LANGUAGES CXX)
+endif()
+
+# A static position-independent program needs -static-pie: -static with -pie links a
+# position-dependent one, and -pie after -static-pie asks for a dynamic loader again. Only ELF
+# toolchains whose C library has the start-up file for it (glibc's rcrt1.o) can link one.
+set(SUITE_STATIC_PIE OFF)
+if(CMAKE_POSITION_INDEPENDENT_CODE
+   AND NOT SUITE_SHARED_RUNTIME
+   AND CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF"
+   AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -static-pie SUITE_LINKER_TAKES_STATIC_PIE)
+  if(SUITE_LINKER_TAKES_STATIC_PIE)
+    set(SUITE_STATIC_PIE ON)
+    set(CMAKE_CXX_LINK_OPTIONS_PIE ${CMAKE_CXX_COMPILE_OPTIONS_PIE} -static-pie)
+  else()
+    message(WARNING "The toolchain cannot link -static-pie: the static programs are not PIE")
+  endif()
 endif()
 
 set(gnu_like $<CXX_COMPILER_ID:GNU,Clang>)
@@ -17,11 +37,18 @@ endif()
 
 add_library(suite_build_flags INTERFACE)
 target_compile_features(suite_build_flags INTERFACE cxx_std_17)
+# The programs' debug information and file names name the source and build folders as "." and
+# "build", wherever they are: the same bytes from any folder, a path with a space or an "@" too
+# (where dpkg-buildflags gives no map of its own).
+target_compile_options(
+  suite_build_flags INTERFACE "$<${gnu_like}:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
+                              "$<${gnu_like}:-ffile-prefix-map=${PROJECT_BINARY_DIR}=build>")
 if(NOT SUITE_SHARED_RUNTIME)
   # Self-contained programs: nothing but the kernel (or the system DLLs) is needed at run time.
   # Dropping the unused parts of the static runtimes keeps them small.
   target_link_options(
-    suite_build_flags INTERFACE "$<${gnu_like}:$<$<NOT:$<PLATFORM_ID:WASI>>:-static>>"
+    suite_build_flags INTERFACE
+    "$<${gnu_like}:$<$<NOT:$<OR:$<PLATFORM_ID:WASI>,$<BOOL:${SUITE_STATIC_PIE}>>>:-static>>"
     "$<${gnu_like}:LINKER:--gc-sections>")
   # The start-up code first, in a few pages: a run maps less of the program and starts sooner.
   # The order was profiled on x86-64 with g++ and libstdc++, and means nothing elsewhere.
@@ -41,9 +68,128 @@ if(NOT SUITE_SHARED_RUNTIME)
   endif()
 endif()
 
+# The platform's mitigations, named in every build (the presets, the release, the Debian package)
+# rather than left to a linker's defaults; tests/check_binary.cmake checks them.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # A stack that cannot be executed. glibc's mips start-up code asks for an executable one, for
+  # kernels before 4.8, which ran a floating-point branch's delay-slot instruction on the stack;
+  # hppa's objects do not say, which the linker takes as the same request, for kernels before
+  # 5.18, which wrote the return from a signal handler there (the programs install no handler);
+  # powerpc64's do not say either, and get no header at all, leaving it to the kernel.
+  target_link_options(suite_build_flags INTERFACE "$<${gnu_like}:LINKER:-z,noexecstack>")
+elseif(WIN32)
+  # Address space randomisation (which needs the relocation table --dynamicbase keeps), no
+  # execution of data, no per-session compatibility shims. 32-bit: GNU ld cannot write a table
+  # of safe exception handlers, and the programs install none, so the header says they use none;
+  # 64-bit: randomisation over the whole address space.
+  target_link_options(suite_build_flags INTERFACE "LINKER:--dynamicbase,--nxcompat,--tsaware")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    target_link_options(suite_build_flags INTERFACE "LINKER:--high-entropy-va")
+  else()
+    target_link_options(suite_build_flags INTERFACE "LINKER:--no-seh")
+  endif()
+endif()
+
+# Where each program's link records the runtime files it used (cmake/RuntimeNotices.cmake).
+set(SUITE_LINK_RECORDS_DIR ${PROJECT_BINARY_DIR}/runtime-components)
+
+# suite_find_programs(<out_var>): the names of the programs, one a folder of programs/. A folder
+# holds everything that is its program's alone; one that lacks a part fails here, naming it, rather
+# than giving a program that is never tested or a manual page with a hole in it.
+function(suite_find_programs out_var)
+  set(parts
+      "<name>.cpp" "the source" expected.out "the expected standard output" summary.txt
+      "the manual page's one-line summary" writes.txt "the manual page's text of what it writes")
+  file(
+    GLOB folders
+    LIST_DIRECTORIES true
+    CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/programs/*)
+  set(names "")
+  foreach(folder IN LISTS folders)
+    if(NOT IS_DIRECTORY ${folder})
+      continue()
+    endif()
+    get_filename_component(name ${folder} NAME)
+    if(NOT name MATCHES "^[a-z][a-z0-9]*(_[a-z0-9]+)*$")
+      message(FATAL_ERROR "programs/${name}: a program's name is lower-case words joined by _")
+    endif()
+    set(remaining ${parts})
+    while(remaining)
+      list(POP_FRONT remaining file what)
+      string(REPLACE "<name>" ${name} file ${file})
+      if(NOT EXISTS ${folder}/${file})
+        message(FATAL_ERROR "${name}: programs/${name}/${file} is missing: ${what}")
+      endif()
+      # The expected output may be empty; a page's text may not.
+      if(file MATCHES "[.]txt$")
+        file(STRINGS ${folder}/${file} lines)
+        list(LENGTH lines count)
+        if(NOT count EQUAL 1)
+          message(FATAL_ERROR "${name}: programs/${name}/${file} must be one line: ${what}")
+        endif()
+      endif()
+    endwhile()
+    list(APPEND names ${name})
+  endforeach()
+  if(NOT names)
+    message(FATAL_ERROR "No program in ${PROJECT_SOURCE_DIR}/programs")
+  endif()
+  set(${out_var}
+      ${names}
+      PARENT_SCOPE)
+endfunction()
+
+# What the install's strip leaves and a second strip removes. A Debian package's programs lose
+# .comment and .note, as dh_strip does. binutils' strip gives a Windows program a PE time stamp,
+# the current time or SOURCE_DATE_EPOCH, where the link wrote 0; the second strip, with
+# SOURCE_DATE_EPOCH=0, writes 0 again.
+set(suite_strip_again "")
+if(SUITE_DEBIAN_PACKAGE)
+  set(suite_strip_again --remove-section=.comment --remove-section=.note)
+endif()
+
+# suite_program_summary(<name> <variable>): the program's one-line summary, as the NAME section
+# of its manual page gives it.
+function(suite_program_summary name variable)
+  set(source ${PROJECT_SOURCE_DIR}/programs/${name}/summary.txt)
+  file(STRINGS ${source} summary)
+  set_property(
+    DIRECTORY ${PROJECT_SOURCE_DIR}
+    APPEND
+    PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  set(${variable}
+      "${summary}"
+      PARENT_SCOPE)
+endfunction()
+
+if(WIN32)
+  # Every program carries the version information that Windows shows in its properties.
+  enable_language(RC)
+  file(
+    STRINGS ${PROJECT_SOURCE_DIR}/LICENSE SUITE_RC_COPYRIGHT
+    REGEX "^Copyright "
+    LIMIT_COUNT 1)
+  string(REGEX REPLACE "^Copyright [^0-9]*[0-9]+ " "" SUITE_RC_COMPANY "${SUITE_RC_COPYRIGHT}")
+  # FILEVERSION wants four numbers.
+  set(SUITE_RC_VERSION ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH})
+  if(PROJECT_VERSION_TWEAK)
+    string(APPEND SUITE_RC_VERSION ",${PROJECT_VERSION_TWEAK}")
+  else()
+    string(APPEND SUITE_RC_VERSION ",0")
+  endif()
+endif()
+
 # suite_program(<name>): the console program built from programs/<name>/<name>.cpp.
 function(suite_program name)
   add_executable(${name} ${PROJECT_SOURCE_DIR}/programs/${name}/${name}.cpp)
+  if(WIN32)
+    set(SUITE_RC_NAME ${name})
+    suite_program_summary(${name} SUITE_RC_SUMMARY)
+    # A quote in a resource string is written twice.
+    string(REPLACE "\"" "\"\"" SUITE_RC_SUMMARY "${SUITE_RC_SUMMARY}")
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${name}.rc @ONLY)
+    target_sources(${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc)
+  endif()
   target_compile_definitions(${name} PRIVATE SUITE_PROGRAM_NAME="${name}")
   target_link_libraries(${name} PRIVATE suite_support suite_build_flags)
   if(suite_link_script)
@@ -52,5 +198,22 @@ function(suite_program name)
       APPEND
       PROPERTY LINK_DEPENDS ${suite_link_script})
   endif()
+  if(SUITE_RUNTIME_NOTICES AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+    set_property(
+      TARGET ${name}
+      PROPERTY CXX_LINKER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/link_inputs.py
+               ${SUITE_LINK_RECORDS_DIR}/${name}.inputs ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+               --)
+  endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # `--strip` runs CMAKE_STRIP with no options; some programs are stripped again after it.
+  if(CMAKE_STRIP AND (WIN32 OR SUITE_DEBIAN_PACKAGE))
+    set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
+    install(
+      CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(
+    COMMAND \"${CMAKE_COMMAND}\" -E env SOURCE_DATE_EPOCH=0 \"${CMAKE_STRIP}\" ${suite_strip_again}
+            \"${installed}/$<TARGET_FILE_NAME:${name}>\" COMMAND_ERROR_IS_FATAL ANY)
+endif()")
+  endif()
 endfunction()

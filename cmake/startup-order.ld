@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 the console_suite developers
+   SPDX-License-Identifier: MIT */
 /* Written by bench/startup_order.py from a profile of the programs' start-up.
    The code every run executes comes first, so that a run maps a few pages of the
    text segment instead of all of it. */

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # Linux on another architecture: Debian's g++-<triplet>, tested under qemu-user. Included by
 # toolchain.cmake, which names the target.
 set(CMAKE_SYSTEM_NAME Linux)

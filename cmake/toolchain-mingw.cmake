@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # Windows console programs, cross-compiled with mingw-w64 and run under wine. Included by
 # toolchain.cmake, which names the target: i686-w64-mingw32 or x86_64-w64-mingw32.
 set(CMAKE_SYSTEM_NAME Windows)

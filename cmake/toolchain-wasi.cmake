@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # WebAssembly programs for WASI (wasm32-wasi): clang with Debian's wasi-libc and libc++, run by
 # Node's WASI module through cmake/wasi-run.mjs. Included by toolchain.cmake.
 set(CMAKE_SYSTEM_NAME WASI)

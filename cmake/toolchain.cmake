@@ -1,5 +1,7 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # The toolchain of the target named by SUITE_TARGET, as cmake/targets.txt describes it. Sets
-# SUITE_TARGET_RUNNER, _FORMAT, _BYTE_ORDER and _MACHINE from its line, then takes the compilers
+# SUITE_TARGET_RUNNER, _FORMAT, _BYTE_ORDER, _MACHINE and _ABI from its line, then takes the compilers
 # from cmake/toolchain-<toolchain>.cmake.
 if(NOT SUITE_TARGET)
   message(
@@ -19,6 +21,7 @@ list(GET suite_target_fields 2 SUITE_TARGET_RUNNER)
 list(GET suite_target_fields 3 SUITE_TARGET_FORMAT)
 list(GET suite_target_fields 4 SUITE_TARGET_BYTE_ORDER)
 list(GET suite_target_fields 5 SUITE_TARGET_MACHINE)
+list(GET suite_target_fields 6 SUITE_TARGET_ABI)
 
 if(NOT suite_toolchain STREQUAL "-")
   include(${CMAKE_CURRENT_LIST_DIR}/toolchain-${suite_toolchain}.cmake)

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the console_suite developers
+// SPDX-License-Identifier: MIT
 // Runs a WASI program under Node: `node wasi-run.mjs PROGRAM.wasm [ARGUMENT...]`. It gets the
 // process's standard streams and arguments, no environment and no files, and its exit status
 // becomes Node's.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the console_suite developers
+// SPDX-License-Identifier: MIT
 #include "stdout_check.hpp"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the console_suite developers
+// SPDX-License-Identifier: MIT
 #ifndef SUITE_STDOUT_CHECK_HPP
 #define SUITE_STDOUT_CHECK_HPP
 

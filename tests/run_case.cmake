@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # Runs one program under one condition and compares what it writes and how it exits.
 #
 #   PROGRAM, NAME   the built program and its name

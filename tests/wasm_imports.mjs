@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the console_suite developers
+// SPDX-License-Identifier: MIT
 // Lists what a WebAssembly module imports, one "module name" a line.
 import { readFileSync } from 'node:fs';
 import { argv } from 'node:process';

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # Runs a command with standard output on a pipe whose reader has already gone:
 #   perl with_broken_pipe.pl ignore|default COMMAND [ARGUMENT...]
 # With SIGPIPE ignored every write fails with EPIPE; at its default, as in a shell pipeline, the

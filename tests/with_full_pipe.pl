@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
 # Runs a command with standard output on a pipe that is already full when it starts and is
 # drained a moment later, as a slow reader would: perl with_full_pipe.pl COMMAND [ARGUMENT...]
 # Its own standard output gets what the command wrote after the filler, and its exit status is

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the console_suite developers
+// SPDX-License-Identifier: MIT
 // Stores two texts under one key of a process-wide ordered table, so that the second replaces
 // the first, and writes back what the key then holds.
 #include <cstdint>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the console_suite developers
+// SPDX-License-Identifier: MIT
 // Writes the integer 120 and leaves the line open: no terminator follows it.
 #include <iostream>
 

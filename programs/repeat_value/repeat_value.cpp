@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the console_suite developers
+// SPDX-License-Identifier: MIT
 // Writes the integer 13 on each of two lines.
 #include <iostream>
 

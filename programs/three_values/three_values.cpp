@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the console_suite developers
+// SPDX-License-Identifier: MIT
 // Writes the integers 0, 1 and 0, one per line.
 #include <iostream>
 

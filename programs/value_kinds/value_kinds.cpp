@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 the console_suite developers
+// SPDX-License-Identifier: MIT
 // Writes one value of each kind the suite renders: an integer, a single-precision value, a
 // character, then an empty line and the integers 1 and 0.
 #include <iostream>

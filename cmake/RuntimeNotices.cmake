@@ -1,0 +1,88 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
+# The third-party notices and the SBOM of an archive of statically linked programs, found from
+# the links themselves: each program's link records the runtime files it used
+# (cmake/link_inputs.py, its linker launcher, see SuiteProgram.cmake); runtime_components.py maps
+# them to their Debian packages and writes the notices; write_sbom.py writes the SBOM of the
+# installed tree, after the programs' own install rules, so that it hashes them as they are
+# shipped (stripped, where the install strips). Included by Packaging.cmake, which names the
+# archive.
+
+find_program(SUITE_DPKG_QUERY_EXECUTABLE dpkg-query)
+if(NOT SUITE_DPKG_QUERY_EXECUTABLE)
+  message(FATAL_ERROR "The third-party notices need Debian's dpkg-query: "
+                      "-DSUITE_RUNTIME_NOTICES=OFF builds without them")
+endif()
+
+set(notices_dir ${SUITE_LINK_RECORDS_DIR})
+set(records "")
+foreach(program IN LISTS SUITE_PROGRAMS)
+  list(APPEND records "${program}=${SUITE_LINK_RECORDS_DIR}/${program}.inputs")
+endforeach()
+# Found again when a program is linked again or a package is upgraded.
+set(dpkg_status "")
+if(EXISTS /var/lib/dpkg/status)
+  set(dpkg_status /var/lib/dpkg/status)
+endif()
+add_custom_command(
+  OUTPUT ${notices_dir}/components.json
+  COMMAND ${PROJECT_SOURCE_DIR}/cmake/runtime_components.py ${notices_dir} ${CMAKE_CXX_COMPILER}
+          ${records}
+  DEPENDS ${SUITE_PROGRAMS} ${PROJECT_SOURCE_DIR}/cmake/runtime_components.py ${dpkg_status}
+  COMMENT "Finding the runtime components the programs carry"
+  VERBATIM)
+add_custom_target(suite_runtime_components ALL DEPENDS ${notices_dir}/components.json)
+install(DIRECTORY ${notices_dir}/notices/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/third-party)
+
+set(program_args "")
+foreach(program IN LISTS SUITE_PROGRAMS)
+  list(APPEND program_args
+       "--program=${program}=${CMAKE_INSTALL_BINDIR}/${program}${CMAKE_EXECUTABLE_SUFFIX}")
+endforeach()
+if(CPACK_GENERATOR STREQUAL "ZIP")
+  set(archive ${CPACK_PACKAGE_FILE_NAME}.zip)
+else()
+  set(archive ${CPACK_PACKAGE_FILE_NAME}.tar.gz)
+endif()
+set(SUITE_SBOM_NAME ${CPACK_PACKAGE_FILE_NAME}.cdx.json)
+string(REGEX REPLACE "^.*<([^>]+)>.*$" "\\1" contact "${CPACK_PACKAGE_CONTACT}")
+set(sbom_command
+    ${PROJECT_SOURCE_DIR}/cmake/write_sbom.py --components=${notices_dir}/components.json
+    --output=${CMAKE_INSTALL_DOCDIR}/${SUITE_SBOM_NAME} --name=${PROJECT_NAME}
+    --version=${PROJECT_VERSION} "--description=${PROJECT_DESCRIPTION}"
+    --target=${SUITE_PACKAGE_TARGET} --archive=${archive}
+    --source-archive=${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz "--vendor=${CPACK_PACKAGE_VENDOR}"
+    --contact=${contact} --licence=MIT --compiler-id=${CMAKE_CXX_COMPILER_ID}
+    --compiler-version=${CMAKE_CXX_COMPILER_VERSION} --cmake-version=${CMAKE_VERSION}
+    --release-date=${SUITE_RELEASE_DATE} ${program_args})
+# The install root is known only when the install runs. Each argument is quoted for the script.
+set(quoted "")
+foreach(argument IN LISTS sbom_command)
+  string(REGEX REPLACE "([\\\"$])" "\\\\\\1" argument "${argument}")
+  string(APPEND quoted " \"${argument}\"")
+endforeach()
+file(
+  CONFIGURE
+  OUTPUT
+  ${notices_dir}/write_sbom.cmake
+  CONTENT
+  [[execute_process(COMMAND@quoted@ "--root=$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}"
+                COMMAND_ERROR_IS_FATAL ANY)
+]]
+  @ONLY)
+install(SCRIPT ${notices_dir}/write_sbom.cmake)
+
+# CPack also puts the SBOM beside the archive, where the release takes it from. The script runs
+# for the source archive too, which has no SBOM.
+file(
+  CONFIGURE
+  OUTPUT
+  ${notices_dir}/sbom_beside_archive.cmake
+  CONTENT
+  [[set(sbom "${CPACK_TEMPORARY_DIRECTORY}/@CMAKE_INSTALL_DOCDIR@/@SUITE_SBOM_NAME@")
+if(EXISTS "${sbom}")
+  file(COPY_FILE "${sbom}" "${CPACK_PACKAGE_DIRECTORY}/@SUITE_SBOM_NAME@")
+endif()
+]]
+  @ONLY)
+list(APPEND CPACK_POST_BUILD_SCRIPTS ${notices_dir}/sbom_beside_archive.cmake)

@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
+"""Runs a link with the linker's trace on and records the runtime files that went into it.
+
+    link_inputs.py RECORD BUILD_TREE SOURCE_TREE -- COMPILER ARGS...
+
+CMake runs it as the programs' linker launcher. GNU ld traced twice, and lld (ld.lld, wasm-ld)
+traced once, print every object they load, and every archive member as "(archive)member" or
+"archive(member)". RECORD gets, one a line and sorted, each object and each archive that gave at
+least one member, outside the two trees: what the toolchain put in, never the suite's own files.
+An archive the linker opened but took nothing from, and a linker script, are not recorded.
+Whatever else the link writes to standard output is passed on.
+"""
+
+import os
+import re
+import subprocess
+import sys
+
+# "(archive)member" from GNU ld, "archive(member)" from lld.
+MEMBER = re.compile(r"^\((?P<gnu>.+)\)[^()]+$|^(?P<lld>.+)\([^()]+\)$")
+
+
+def holds_code_itself(path):
+    """False for an archive, which counts only through its members, and for a linker script (a
+    text file, as glibc's libm.a is)."""
+    with open(path, "rb") as stream:
+        head = stream.read(512)
+    if head.startswith(b"!<arch>"):
+        return False
+    return not all(byte in b"\t\n\r" or 32 <= byte < 127 for byte in head)
+
+
+def inside(path, trees):
+    return any(os.path.commonpath([path, tree]) == tree for tree in trees)
+
+
+def main(argv):
+    if len(argv) < 6 or argv[4] != "--":
+        sys.stderr.write("usage: link_inputs.py RECORD BUILD_TREE SOURCE_TREE -- COMPILER ARGS\n")
+        return 1
+    record = argv[1]
+    trees = [os.path.realpath(tree) for tree in argv[2:4]]
+    command = argv[5:]
+    # Twice for GNU ld, which lists archive members only then; lld takes the repetition too.
+    link = subprocess.run(command + ["-Wl,--trace", "-Wl,--trace"], stdout=subprocess.PIPE,
+                          check=False)
+    if link.returncode != 0:
+        sys.stdout.buffer.write(link.stdout)
+        return link.returncode
+
+    found = set()
+    passed_on = []
+    for raw in link.stdout.splitlines(keepends=True):
+        line = raw.decode(errors="surrogateescape").rstrip("\r\n")
+        match = MEMBER.match(line)
+        name = (match.group("gnu") or match.group("lld")) if match else line
+        path = os.path.normpath(os.path.join(os.getcwd(), name)) if name else ""
+        if not path or not os.path.isfile(path):
+            passed_on.append(raw)
+            continue
+        if inside(os.path.realpath(path), trees):
+            continue
+        if match or holds_code_itself(path):
+            found.add(path)
+    sys.stdout.buffer.write(b"".join(passed_on))
+
+    os.makedirs(os.path.dirname(os.path.abspath(record)), exist_ok=True)
+    with open(record + ".tmp", "w", encoding="utf-8") as stream:
+        stream.writelines(path + "\n" for path in sorted(found))
+    os.replace(record + ".tmp", record)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

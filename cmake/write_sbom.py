@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
+"""Writes the CycloneDX 1.6 SBOM of an installed tree of the suite.
+
+    write_sbom.py --components FILE --root DIR --output PATH --program NAME=PATH... [options]
+
+Run by the install, after the programs were installed (and stripped, where the install strips),
+so that the hashes are those of the files shipped. PATHs are relative to DIR. The components
+are those cmake/runtime_components.py found in the links.
+
+Each runtime component is one Debian binary package. Its pedigree.ancestors are the Debian source
+packages it was built from: first its own source package (property console_suite:debian:relation
+"source"), then those its Built-Using field names ("built-using"); each ancestor's name and
+version are the source package's, its purl pkg:deb/debian/<name>@<version>?arch=source.
+tools/sbom_sources.py reads them back.
+
+The time stamp is SOURCE_DATE_EPOCH where it is set, otherwise the release date given; the
+serial number is derived from the rest of the document, so the same build gives the same bytes.
+"""
+
+import argparse
+import datetime
+import hashlib
+import json
+import os
+import re
+import sys
+import uuid
+from urllib.parse import quote
+
+# What the serial numbers are derived in; any fixed UUID would do.
+SERIAL_NAMESPACE = uuid.UUID("6f1d0e52-29a4-4f4e-9c1b-4e2b8c0d5a17")
+RELATION = "console_suite:debian:relation"
+
+
+def fail(message):
+    sys.stderr.write(f"write_sbom.py: {message}\n")
+    sys.exit(1)
+
+
+def purl(name, version, arch):
+    return f"pkg:deb/debian/{name}@{quote(version, safe='')}?arch={arch}"
+
+
+def properties(filenames, executable, archive, structured=False):
+    """The file names and the classification every component carries, in the names of BSI
+    TR-03183-2's taxonomy."""
+    return [{"name": "bsi:component:filename", "value": name} for name in filenames] + [
+        {"name": "bsi:component:executable",
+         "value": "executable" if executable else "non-executable"},
+        {"name": "bsi:component:archive", "value": "archive" if archive else "no archive"},
+        {"name": "bsi:component:structured",
+         "value": "structured" if structured else "unstructured"},
+    ]
+
+
+def organisation(text):
+    """'Name <email>', as Debian writes a maintainer, as a CycloneDX organisation."""
+    match = re.fullmatch(r"\s*(.*?)\s*<([^>]+)>\s*", text)
+    if not match:
+        return {"name": text.strip()}
+    return {"name": match.group(1), "contact": [{"name": match.group(1), "email": match.group(2)}]}
+
+
+def hashes(data):
+    return [{"alg": "SHA-256", "content": hashlib.sha256(data).hexdigest()},
+            {"alg": "SHA-512", "content": hashlib.sha512(data).hexdigest()}]
+
+
+def expression(licences):
+    parts = sorted(set(licences))
+    return " AND ".join(f"({part})" if " " in part and len(parts) > 1 else part for part in parts)
+
+
+def runtime_component(component):
+    ref = purl(component["package"], component["version"], component["architecture"])
+    ancestors = [dict(type="library", name=component["source"], version=component["source_version"],
+                      purl=purl(component["source"], component["source_version"], "source"),
+                      properties=[{"name": RELATION, "value": "source"}])]
+    for used in component["built_using"]:
+        ancestors.append(dict(type="library", name=used["name"], version=used["version"],
+                              purl=purl(used["name"], used["version"], "source"),
+                              properties=[{"name": RELATION, "value": "built-using"}]))
+    files = []
+    for file in component["files"]:
+        name = os.path.basename(file["path"])
+        files.append({
+            "type": "file", "bom-ref": f"{ref}#{file['path']}", "name": name,
+            "hashes": [{"alg": alg, "content": file[alg]} for alg in ("SHA-256", "SHA-512")],
+            "properties": properties([name], False, name.endswith(".a")) +
+            [{"name": "console_suite:path", "value": file["path"]}],
+        })
+    names = [os.path.basename(file["path"]) for file in component["files"]]
+    return {
+        "type": "library", "bom-ref": ref, "supplier": {"name": "Debian"},
+        "manufacturer": organisation(component["maintainer"]),
+        "name": component["package"], "version": component["version"],
+        "licenses": [{"expression": component["license"], "acknowledgement": "concluded"}],
+        "purl": ref,
+        "properties": properties(names, False, False),
+        "components": files,
+        "pedigree": {"ancestors": ancestors},
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Writes the SBOM of an installed tree.")
+    for option in ("components", "root", "output", "name", "version", "description", "target",
+                   "archive", "source-archive", "vendor", "contact", "licence", "compiler-id",
+                   "compiler-version",
+                   "cmake-version", "release-date"):
+        parser.add_argument("--" + option, required=True)
+    parser.add_argument("--program", action="append", required=True, metavar="NAME=PATH")
+    args = parser.parse_args()
+
+    with open(args.components, encoding="utf-8") as stream:
+        found = json.load(stream)
+    epoch = os.environ.get("SOURCE_DATE_EPOCH")
+    if epoch is not None and not epoch.isdigit():
+        fail(f"SOURCE_DATE_EPOCH is not a number of seconds: '{epoch}'")
+    utc = datetime.timezone.utc
+    when = (datetime.datetime.fromtimestamp(int(epoch), utc) if epoch else
+            datetime.datetime.fromisoformat(args.release_date).replace(tzinfo=utc))
+
+    vendor = {"name": args.vendor, "contact": [{"name": args.vendor, "email": args.contact}]}
+    runtime = [runtime_component(component) for component in found["components"]]
+    ref_of = {component["package"]: entry["bom-ref"]
+              for component, entry in zip(found["components"], runtime)}
+
+    programs, dependencies = [], []
+    for pair in args.program:
+        name, _, path = pair.partition("=")
+        full = os.path.join(args.root, path)
+        if not os.path.isfile(full):
+            fail(f"{full} is not installed")
+        with open(full, "rb") as stream:
+            data = stream.read()
+        used = [component for component in found["components"] if name in component["programs"]]
+        programs.append({
+            "type": "application", "bom-ref": f"program:{name}", "supplier": vendor,
+            "manufacturer": vendor, "name": name, "version": args.version,
+            "licenses": [{"expression": expression([args.licence] +
+                                                   [component["license"] for component in used]),
+                          "acknowledgement": "concluded"}],
+            "hashes": hashes(data),
+            "properties": properties([os.path.basename(path)], True, False) +
+            [{"name": "console_suite:path", "value": path}],
+        })
+        dependencies.append({"ref": f"program:{name}", "dependsOn": sorted(
+            ref_of[component["package"]] for component in used)})
+    dependencies.insert(0, {"ref": args.name,
+                            "dependsOn": [program["bom-ref"] for program in programs]})
+    dependencies += [{"ref": entry["bom-ref"], "dependsOn": []} for entry in runtime]
+
+    compiler = found["compiler"]
+    tool_name = {"GNU": "GCC", "Clang": "Clang"}.get(args.compiler_id, args.compiler_id)
+    sbom = {
+        "$schema": "http://cyclonedx.org/schema/bom-1.6.schema.json",
+        "bomFormat": "CycloneDX",
+        "specVersion": "1.6",
+        "serialNumber": "",
+        "version": 1,
+        "metadata": {
+            "timestamp": when.strftime("%Y-%m-%dT%H:%M:%SZ"),
+            "lifecycles": [{"phase": "build"}],
+            "tools": {"components": [
+                {"type": "application", "name": tool_name, "version": args.compiler_version,
+                 "supplier": {"name": "Debian"},
+                 "purl": purl(compiler["package"], compiler["version"], compiler["architecture"]),
+                 "description": f"the C++ compiler, from the Debian package {compiler['package']}"},
+                {"type": "application", "name": "CMake", "version": args.cmake_version,
+                 "description": "builds, installs and packs the programs and writes this SBOM"},
+            ]},
+            "authors": [{"name": args.vendor, "email": args.contact}],
+            "manufacturer": vendor,
+            "supplier": vendor,
+            "component": {
+                "type": "application", "bom-ref": args.name, "supplier": vendor,
+                "manufacturer": vendor, "name": args.name, "version": args.version,
+                "description": args.description,
+                "licenses": [{"license": {"id": args.licence, "acknowledgement": "declared"}}],
+                "externalReferences": [{
+                    "type": "source-distribution", "url": args.source_archive,
+                    "comment": "the source archive of the same release, beside this archive"}],
+                # The archive, which holds this SBOM.
+                "properties": properties([args.archive], False, True, structured=True),
+            },
+            "properties": [{"name": "console_suite:target", "value": args.target}],
+        },
+        "components": programs + runtime,
+        "dependencies": dependencies,
+        "compositions": [
+            {"aggregate": "complete",
+             "dependencies": [args.name] + [program["bom-ref"] for program in programs]},
+            {"aggregate": "unknown", "dependencies": [entry["bom-ref"] for entry in runtime]},
+        ],
+    }
+    canonical = json.dumps(sbom, sort_keys=True, separators=(",", ":"))
+    sbom["serialNumber"] = f"urn:uuid:{uuid.uuid5(SERIAL_NAMESPACE, canonical)}"
+
+    output = os.path.join(args.root, args.output)
+    os.makedirs(os.path.dirname(output), exist_ok=True)
+    with open(output, "w", encoding="utf-8") as stream:
+        json.dump(sbom, stream, indent=2)
+        stream.write("\n")
+    # As the install gives the documentation, whatever the umask.
+    os.chmod(output, 0o644)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
+"""tools/fetch_sources.py against an archive of its own: a folder of two source packages, one
+native and one with an upstream tarball, that apt reads through a file: entry. Every case
+compares the exit status, standard error and the files the release folder ends with.
+
+    fetch_sources_test.py TOOL WORK_DIR
+"""
+
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import tarfile
+from pathlib import Path
+
+TOOL, WORK = (Path(arg).resolve() for arg in sys.argv[1:3])
+PROG = "tools/fetch_sources.py"
+
+
+def write(path, text):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(text, encoding="utf-8")
+
+
+def source_package(parent, name, version, native):
+    """Builds NAME VERSION with dpkg-source in PARENT."""
+    upstream = version.split("-")[0]
+    tree = parent / f"{name}-{upstream}"
+    write(tree / "README", f"{name}, the fixture\n")
+    if not native:
+        with tarfile.open(parent / f"{name}_{upstream}.orig.tar.gz", "w:gz") as orig:
+            orig.add(tree, arcname=tree.name)
+    write(tree / "debian/source/format", "3.0 (native)\n" if native else "3.0 (quilt)\n")
+    write(
+        tree / "debian/control",
+        f"Source: {name}\nMaintainer: Fixture <fixture@example.org>\n\n"
+        f"Package: {name}\nArchitecture: all\nDescription: fixture\n fixture\n",
+    )
+    write(
+        tree / "debian/changelog",
+        f"{name} ({version}) unstable; urgency=medium\n\n  * Fixture.\n\n"
+        " -- Fixture <fixture@example.org>  Tue, 22 Dec 2026 00:00:00 +0000\n",
+    )
+    subprocess.run(["dpkg-source", "-q", "-b", tree.name], cwd=parent, check=True)
+    shutil.rmtree(tree)
+
+
+def digest(path):
+    return hashlib.sha256(path.read_bytes()).hexdigest()
+
+
+def main():
+    shutil.rmtree(WORK, ignore_errors=True)
+    repo = WORK / "repo"
+    repo.mkdir(parents=True)
+    source_package(repo, "native-fixture", "1.0", native=True)
+    source_package(repo, "quilt-fixture", "2.0-1", native=False)
+    with open(repo / "Sources", "w", encoding="utf-8") as index:
+        subprocess.run(["dpkg-scansources", "."], cwd=repo, stdout=index, check=True,
+                       stderr=subprocess.DEVNULL)
+    pristine = {p.name: digest(p) for p in repo.iterdir() if p.name != "Sources"}
+    # The machine's apt configuration, as the tool sees it: this archive alone.
+    write(WORK / "etc/sources.list.d/fixture.list", f"deb [trusted=yes] file:{repo} ./\n")
+    write(
+        WORK / "apt.conf",
+        f'Dir::Etc::sourcelist "/dev/null";\nDir::Etc::sourceparts "{WORK}/etc/sources.list.d";\n',
+    )
+    cache = WORK / "cache/console_suite/sources"
+    env = {
+        "PATH": os.environ["PATH"],
+        "HOME": str(WORK / "home"),
+        "XDG_CACHE_HOME": str(WORK / "cache"),
+        "APT_CONFIG": str(WORK / "apt.conf"),
+    }
+    both = ["native-fixture_1.0.dsc", "native-fixture_1.0.tar.xz", "quilt-fixture_2.0-1.dsc",
+            "quilt-fixture_2.0.orig.tar.gz", "quilt-fixture_2.0-1.debian.tar.xz"]
+    native = both[:2]
+
+    def hide(name):
+        return lambda: (repo / name).rename(repo / f"{name}.hidden")
+
+    def unhide():
+        for hidden in repo.glob("*.hidden"):
+            hidden.rename(hidden.with_suffix(""))
+
+    def corrupt_cache():
+        with open(cache / "native-fixture_1.0.tar.xz", "ab") as stream:
+            stream.write(b"changed")
+
+    def not_in_cache_nor_archive():
+        shutil.rmtree(cache)
+        hide("quilt-fixture_2.0-1.debian.tar.xz")()
+
+    def in_the_way(out):
+        write(out / "native-fixture_1.0.tar.xz", "not this\n")
+
+    # name, arguments (DIR first), standard input, set-up, status, standard error, files in DIR
+    cases = [
+        ("arguments", ["native-fixture=1.0", "quilt-fixture=2.0-1"], "", None, 0, "", both),
+        ("standard_input", [], "native-fixture 1.0\n\nquilt-fixture 2.0-1\n", None, 0, "", both),
+        # The cache now holds both: the archive is not asked again.
+        ("cached_without_archive", ["native-fixture=1.0"], "", hide("native-fixture_1.0.tar.xz"),
+         0, "", native),
+        ("cache_changed_fetched_again", ["native-fixture=1.0"], "", corrupt_cache, 0, "", native),
+        ("version_not_offered", ["native-fixture=9.9"], "", None, 1,
+         f"{PROG}: the archive no longer offers the source of native-fixture 9.9 (it has 1.0)\n",
+         []),
+        ("unknown_package", ["absent-fixture=1.0"], "", None, 1,
+         f"{PROG}: the archive no longer offers the source of absent-fixture 1.0 (it has none)\n",
+         []),
+        ("not_delivered", ["quilt-fixture=2.0-1"], "", not_in_cache_nor_archive, 3,
+         f"{PROG}: the archive did not deliver the source of quilt-fixture 2.0-1: ", []),
+        ("no_version", ["native-fixture"], "", None, 1,
+         f"{PROG}: not a source package and its version: 'native-fixture'\n", []),
+        ("file_in_the_way", ["native-fixture=1.0"], "", in_the_way, 1,
+         f"{PROG}: %OUT%/native-fixture_1.0.tar.xz is in the way\n", ["native-fixture_1.0.tar.xz"]),
+    ]
+    failures = 0
+    for name, arguments, stdin, setup, status, stderr, files in cases:
+        out = WORK / "out" / name
+        out.mkdir(parents=True)
+        unhide()
+        if setup is in_the_way:
+            in_the_way(out)
+        elif setup:
+            setup()
+        done = subprocess.run([str(TOOL), str(out), *arguments], input=stdin, env=env,
+                              capture_output=True, text=True, check=False)
+        expected_err = stderr.replace("%OUT%", str(out))
+        problems = []
+        if done.returncode != status:
+            problems.append(f"exit status {done.returncode}, not {status}")
+        # A download's failure ends with apt's own reason, which names the archive.
+        if not (done.stderr == expected_err or
+                (expected_err.endswith(": ") and done.stderr.startswith(expected_err)
+                 and done.stderr.count("\n") == 1)):
+            problems.append(f"standard error {done.stderr!r}, not {expected_err!r}")
+        held = sorted(p.name for p in out.iterdir())
+        if held != sorted(files):
+            problems.append(f"DIR holds {held}, not {sorted(files)}")
+        for file in held:
+            if setup is not in_the_way and digest(out / file) != pristine[file]:
+                problems.append(f"{file} differs from the archive's")
+        if (out / "native-fixture_1.0.tar.xz").exists() and setup is in_the_way:
+            if (out / "native-fixture_1.0.tar.xz").read_text() != "not this\n":
+                problems.append("the file in the way was overwritten")
+        print(f"{'FAIL' if problems else 'ok  '} {name}")
+        for problem in problems:
+            print(f"     {problem}")
+        failures += bool(problems)
+
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()

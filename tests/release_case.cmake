@@ -1,0 +1,110 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
+# Runs tools/release where it must refuse, and checks that it writes exactly one line to standard
+# error, exits with status 1 and leaves every file around it as it was. It runs the release of a
+# copy, in a git repository of its own, so that a release that does not refuse can only harm
+# that copy.
+#
+#   SOURCE     the source tree, whose tools/ are copied
+#   WORK_DIR   the case's folder, made anew: tree/ (the copy), foreign/ (a user's file),
+#              marked/ (a release's marker and a user's file), file (a regular file)
+#   SETUP      "-"; "dirty": a tracked file of the copy changed; "nested": the copy is not a
+#              repository of its own but a folder in outer/, one
+#   CWD        where the release runs, in WORK_DIR
+#   ARGUMENTS  its arguments, separated by spaces
+#   EPOCH      SOURCE_DATE_EPOCH; empty: unset
+#   EXPECTED   its standard error without the line end; @work@ stands for WORK_DIR
+#   GIT        git
+
+cmake_minimum_required(VERSION 3.25)
+
+function(run)
+  execute_process(
+    COMMAND ${ARGN}
+    RESULT_VARIABLE status
+    OUTPUT_QUIET
+    ERROR_VARIABLE error)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${ARGN}: ${status}\n${error}")
+  endif()
+endfunction()
+
+# Every file and folder in WORK_DIR, with its size, time and contents.
+function(listing out_var)
+  file(
+    GLOB_RECURSE entries
+    LIST_DIRECTORIES true
+    RELATIVE "${WORK_DIR}"
+    "${WORK_DIR}/*")
+  list(SORT entries)
+  set(lines "")
+  foreach(entry IN LISTS entries)
+    file(TIMESTAMP "${WORK_DIR}/${entry}" time "%s")
+    if(IS_DIRECTORY "${WORK_DIR}/${entry}")
+      string(APPEND lines "${entry}/ ${time}\n")
+    else()
+      file(SIZE "${WORK_DIR}/${entry}" size)
+      file(SHA256 "${WORK_DIR}/${entry}" sum)
+      string(APPEND lines "${entry} ${size} ${time} ${sum}\n")
+    endif()
+  endforeach()
+  set(${out_var}
+      "${lines}"
+      PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+if(SETUP STREQUAL "nested")
+  set(repository "${WORK_DIR}/outer")
+  set(tree "${WORK_DIR}/outer/tree")
+else()
+  set(repository "${WORK_DIR}/tree")
+  set(tree "${WORK_DIR}/tree")
+endif()
+file(COPY "${SOURCE}/tools" "${SOURCE}/README.md" DESTINATION "${tree}")
+file(WRITE "${WORK_DIR}/foreign/user.txt" "a user's own file\n")
+file(WRITE "${WORK_DIR}/marked/.console_suite-release" "SHA256SUMS\n")
+file(WRITE "${WORK_DIR}/marked/SHA256SUMS" "")
+file(WRITE "${WORK_DIR}/marked/user.txt" "a user's own file\n")
+file(WRITE "${WORK_DIR}/file" "a file\n")
+set(git "${GIT}" -C "${repository}" -c user.name=test -c user.email=test@example.org -c
+        commit.gpgsign=false)
+run(${git} init -q)
+run(${git} add -A)
+run(${git} commit -q -m "the release's tools")
+if(SETUP STREQUAL "dirty")
+  file(APPEND "${tree}/README.md" "a change not committed\n")
+endif()
+
+listing(before)
+separate_arguments(arguments UNIX_COMMAND "${ARGUMENTS}")
+if(EPOCH)
+  set(epoch "SOURCE_DATE_EPOCH=${EPOCH}")
+else()
+  set(epoch --unset=SOURCE_DATE_EPOCH)
+endif()
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env ${epoch} "${tree}/tools/release" ${arguments}
+  WORKING_DIRECTORY "${WORK_DIR}/${CWD}"
+  RESULT_VARIABLE status
+  OUTPUT_VARIABLE stdout
+  ERROR_VARIABLE stderr)
+listing(after)
+
+string(REPLACE "@work@" "${WORK_DIR}" expected "${EXPECTED}\n")
+set(failures "")
+if(NOT status EQUAL 1)
+  string(APPEND failures "  exit status ${status}, not 1\n")
+endif()
+if(NOT stderr STREQUAL expected)
+  string(APPEND failures "  standard error:\n${stderr}  instead of:\n${expected}")
+endif()
+if(NOT stdout STREQUAL "")
+  string(APPEND failures "  standard output:\n${stdout}")
+endif()
+if(NOT after STREQUAL before)
+  string(APPEND failures "  the files around it changed; before:\n${before}  after:\n${after}")
+endif()
+if(failures)
+  message(FATAL_ERROR "tools/release ${ARGUMENTS} in ${CWD}:\n${failures}")
+endif()

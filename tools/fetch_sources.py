@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
+"""Puts Debian source packages (.dsc, .orig.tar.*, .debian.tar.* or a native .tar.*) into a
+release folder, at exactly the versions asked for: the corresponding source of the glibc that
+the static Linux programs contain.
+
+    tools/fetch_sources.py DIR [NAME=VERSION...]   the packages named, or "NAME VERSION" lines
+                                                   on standard input where none is named
+                                                   (tools/glibc_sources.py lists them from SBOMs)
+
+Downloads are kept in ${XDG_CACHE_HOME:-~/.cache}/console_suite/sources and reused once each of
+their files matches the .dsc's SHA-256 sums. They come through apt's source support from the
+archive this machine is configured with (apt's own configuration, or the one APT_CONFIG names):
+a private apt configuration beside the cache has the same entries, as deb-src, with their
+keyrings, so apt checks the archive's signatures.
+
+Exit status 3 means the archive lists the version but did not deliver its files (an archive that
+serves its index and not its pool, or none reached); any other failure is 1.
+"""
+
+import hashlib
+import os
+import pwd
+import re
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+PROG = "tools/fetch_sources.py"
+NOT_DELIVERED = 3
+NAME = re.compile(r"[a-z0-9][a-z0-9+.-]+")
+VERSION = re.compile(r"[0-9A-Za-z.+~:-]+")
+# apt reads only files of these names in sources.list.d.
+PART = re.compile(r"[A-Za-z0-9_.-]+\.(list|sources)")
+
+
+def fail(message, status=1):
+    print(f"{PROG}: {message}", file=sys.stderr)
+    sys.exit(status)
+
+
+def run(*command, **options):
+    return subprocess.run(command, check=False, text=True, capture_output=True, **options)
+
+
+# Fetching: the private apt configuration and the cache.
+
+
+def system_sources():
+    """The system's apt sources as deb-src entries: (file name, text) of each one."""
+    shown = run(
+        "apt-config", "shell", "LIST", "Dir::Etc::sourcelist/f", "PARTS", "Dir::Etc::sourceparts/d"
+    )
+    paths = dict(re.findall(r"^(LIST|PARTS)='(.*)'$", shown.stdout, re.M))
+    files = [Path(paths["LIST"])] if "LIST" in paths else []
+    if "PARTS" in paths and Path(paths["PARTS"]).is_dir():
+        files += sorted(p for p in Path(paths["PARTS"]).iterdir() if PART.fullmatch(p.name))
+    derived = []
+    for path in files:
+        if not path.is_file():
+            continue
+        text = path.read_text(encoding="utf-8")
+        if path.suffix == ".sources":
+            # deb822 stanzas: each entry that has binary packages gets their sources instead.
+            text = re.sub(r"^Types:[ \t]*\S.*$", "Types: deb-src", text, flags=re.M | re.I)
+        else:
+            text = re.sub(r"^([ \t]*)deb([ \t])", r"\1deb-src\2", text, flags=re.M)
+        derived.append((path.name, text))
+    if not derived:
+        fail("this machine has no apt sources to take the source packages from")
+    return derived
+
+
+class Archive:
+    """apt, run with a private configuration whose only sources are the system's as deb-src."""
+
+    def __init__(self, home):
+        self.home = home
+        self.updated = False
+        self.config = home / "apt.conf"
+
+    def update(self):
+        if self.updated:
+            return
+        parts = self.home / "sources.list.d"
+        shutil.rmtree(parts, ignore_errors=True)
+        for folder in ("sources.list.d", "state/lists/partial", "cache/archives/partial"):
+            (self.home / folder).mkdir(parents=True, exist_ok=True)
+        for name, text in system_sources():
+            (parts / name).write_text(text, encoding="utf-8")
+        self.config.write_text(
+            f'Dir::State "{self.home}/state";\n'
+            f'Dir::Cache "{self.home}/cache";\n'
+            'Dir::Etc::sourcelist "/dev/null";\n'
+            f'Dir::Etc::sourceparts "{parts}";\n'
+            # The downloads go to the caller's cache, which apt's own user may not enter.
+            f'APT::Sandbox::User "{pwd.getpwuid(os.getuid()).pw_name}";\n',
+            encoding="utf-8",
+        )
+        done = self.apt("apt-get", "update", "-qq")
+        if done.returncode != 0:
+            fail(f"apt-get update failed: {last_error(done)}")
+        self.updated = True
+
+    def apt(self, *command, cwd=None):
+        env = dict(os.environ, APT_CONFIG=str(self.config), LC_ALL="C")
+        return run(*command, env=env, cwd=cwd)
+
+    def download(self, name, version, folder):
+        self.update()
+        offered = self.apt("apt-cache", "showsrc", "--only-source", name).stdout
+        versions = re.findall(r"^Version: (\S+)$", offered, re.M)
+        if version not in versions:
+            fail(
+                f"the archive no longer offers the source of {name} {version}"
+                f" (it has {', '.join(versions) or 'none'})"
+            )
+        got = self.apt(
+            "apt-get", "source", "--download-only", "--only-source", "-qq", f"{name}={version}",
+            cwd=folder,
+        )
+        if got.returncode != 0:
+            fail(f"the archive did not deliver the source of {name} {version}: {last_error(got)}",
+                 NOT_DELIVERED)
+        # From a file: archive apt links to the files: the cache keeps copies.
+        for link in folder.iterdir():
+            if link.is_symlink():
+                target = link.resolve()
+                link.unlink()
+                shutil.copyfile(target, link)
+
+
+def last_error(result):
+    lines = [l for l in (result.stderr + result.stdout).splitlines() if l.startswith("E: ")]
+    return (lines or ["(no message)"])[0][3:]
+
+
+def listed_files(dsc):
+    """The files a .dsc names, with their SHA-256 sums."""
+    text = dsc.read_text(encoding="utf-8")
+    block = re.search(r"^Checksums-Sha256:[ \t]*\n((?:[ \t]+\S.*\n?)+)", text, re.M)
+    if not block:
+        fail(f"{dsc} lists no SHA-256 sums")
+    return [line.split()[::2] for line in block.group(1).splitlines()]
+
+
+def sha256(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as stream:
+        for chunk in iter(lambda: stream.read(1 << 20), b""):
+            digest.update(chunk)
+    return digest.hexdigest()
+
+
+def complete(cache, dsc):
+    """Whether the cache holds the .dsc and every file it lists, each with its sum."""
+    if not dsc.is_file():
+        return False
+    return all(
+        (cache / file).is_file() and sha256(cache / file) == digest
+        for digest, file in listed_files(dsc)
+    )
+
+
+def place(files, out):
+    """Copies the files into the release, where a file of the same name may only be the same."""
+    copies = []
+    for source in dict.fromkeys(files):
+        target = out / source.name
+        if target.exists() or target.is_symlink():
+            if not (target.is_file() and sha256(target) == sha256(source)):
+                fail(f"{target} is in the way")
+        else:
+            copies.append((source, target))
+    for source, target in copies:
+        shutil.copyfile(source, target)
+        target.chmod(0o644)
+        print(target.name)
+
+
+def fetch(out, wanted):
+    home = Path(os.getenv("XDG_CACHE_HOME") or Path.home() / ".cache") / "console_suite"
+    cache = home / "sources"
+    cache.mkdir(parents=True, exist_ok=True)
+    archive = Archive(home / "apt")
+    files = []
+    for name, version in wanted:
+        dsc = cache / f"{name}_{re.sub(r'^[0-9]+:', '', version)}.dsc"
+        if not complete(cache, dsc):
+            archive.download(name, version, cache)
+            if not complete(cache, dsc):
+                fail(f"the source of {name} {version} does not match its {dsc.name}")
+        files += [dsc] + [cache / file for _, file in listed_files(dsc)]
+    place(files, out)
+
+
+def parse_wanted(items):
+    wanted = []
+    for item in items:
+        name, _, version = item.replace("=", " ", 1).partition(" ")
+        version = version.strip()
+        if not NAME.fullmatch(name) or not VERSION.fullmatch(version):
+            fail(f"not a source package and its version: '{item}'")
+        wanted.append((name, version))
+    return list(dict.fromkeys(wanted))
+
+
+def main(argv):
+    if not argv or argv[0].startswith("-"):
+        fail("usage: fetch_sources.py DIR [NAME=VERSION...]")
+    out = Path(argv[0])
+    if not out.is_dir():
+        fail(f"{out} is not a folder")
+    items = argv[1:] or [line.strip() for line in sys.stdin if line.strip()]
+    fetch(out, parse_wanted(items))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
