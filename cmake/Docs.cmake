@@ -4,6 +4,12 @@
 # package takes the licence as its copyright file and carries its changelog.
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# A WebAssembly module needs a runtime: the launcher for Node goes with them. Not in bin/, which
+# holds the programs, each of them in the SBOM.
+if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/wasi-run.mjs
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
+endif()
 
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 # suite_gzip(<file> <output>): <output>, in the current build folder, is <file> compressed without

@@ -73,6 +73,12 @@ else()
   set(CPACK_SUITE_GZIP ${GZIP_EXECUTABLE})
 endif()
 list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CPackRewrite.cmake)
+# What the archive and its SBOM are named after: the target, or this host.
+if(SUITE_TARGET)
+  set(SUITE_PACKAGE_TARGET ${SUITE_TARGET})
+else()
+  set(SUITE_PACKAGE_TARGET ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+endif()
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${SUITE_PACKAGE_TARGET})
 
 # The source archive holds the source folder as it is, but not the repository, nor a build tree
