@@ -57,7 +57,7 @@ if(SUITE_DEBIAN_PACKAGE)
   )
   suite_wrap(
     second
-    "They ignore their arguments, standard input and environment, and write numbers the same way in every locale. A program that cannot write or close its standard output (a full disk, an exceeded quota, a closed pipe) says so in one line on standard error and exits with status 1."
+    "They ignore their arguments, standard input and environment, and write numbers the same way in every locale. A program that cannot write or close its standard output (a full disk, an exceeded quota, a closed descriptor) says so in one line on standard error and exits with status 1."
   )
   set(CPACK_PACKAGE_DESCRIPTION "${first}\n\n${second}")
 elseif(WIN32)

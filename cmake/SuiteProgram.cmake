@@ -120,7 +120,24 @@ function(suite_find_programs out_var)
       if(NOT EXISTS ${folder}/${file})
         message(FATAL_ERROR "${name}: programs/${name}/${file} is missing: ${what}")
       endif()
-      # The expected output may be empty; a page's text may not.
+      # The expected output may be empty, but its lines end in LF alone: the tests turn them into
+      # CR LF for Windows. A page's text may not be empty, and holds no ";", CMake's list
+      # separator, nor, in the summary, a backslash.
+      if(file STREQUAL "expected.out")
+        file(READ ${folder}/${file} bytes HEX)
+        if(bytes MATCHES "^(..)*0d")
+          message(FATAL_ERROR "${name}: programs/${name}/${file} holds a CR: its lines end in LF")
+        endif()
+      elseif(file MATCHES "[.]txt$")
+        file(READ ${folder}/${file} text)
+        if(text MATCHES ";")
+          message(FATAL_ERROR "${name}: programs/${name}/${file} holds a \";\": ${what}")
+        endif()
+        # The summary also goes, as it stands, into the Windows version information.
+        if(file STREQUAL "summary.txt" AND text MATCHES "\\\\")
+          message(FATAL_ERROR "${name}: programs/${name}/${file} holds a backslash: ${what}")
+        endif()
+      endif()
       if(file MATCHES "[.]txt$")
         file(STRINGS ${folder}/${file} lines)
         list(LENGTH lines count)

@@ -8,11 +8,27 @@
 // process.stdin, stdout and stderr, and with them Node switches descriptors 0-2 to non-blocking
 // mode, which every other holder of a pipe or socket shares. The program writes to the
 // descriptors itself, through the WASI module.
+import { writeSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { WASI } from 'node:wasi';
 
+// One line on descriptor 2, written directly for the same reason, then the status.
+function fail(message, status) {
+  writeSync(2, `wasi-run.mjs: ${message}\n`);
+  process.exit(status);
+}
+
 const [program, ...args] = process.argv.slice(2);
+if (program === undefined) {
+  fail('usage: node wasi-run.mjs PROGRAM.wasm [ARGUMENT...]', 2);
+}
+let bytes;
+try {
+  bytes = await readFile(program);
+} catch (error) {
+  fail(`cannot read ${program}: ${error.code ?? error.message}`, 1);
+}
 const wasi = new WASI({ version: 'preview1', args: [program, ...args], env: {}, returnOnExit: true });
-const module = await WebAssembly.compile(await readFile(program));
+const module = await WebAssembly.compile(bytes);
 const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
 process.exit(wasi.start(instance));

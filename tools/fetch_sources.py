@@ -199,7 +199,7 @@ def fetch(out, wanted):
 def parse_wanted(items):
     wanted = []
     for item in items:
-        name, _, version = item.replace("=", " ", 1).partition(" ")
+        name, _, version = item.replace("=", " ", 1).replace("\t", " ").partition(" ")
         version = version.strip()
         if not NAME.fullmatch(name) or not VERSION.fullmatch(version):
             fail(f"not a source package and its version: '{item}'")
@@ -214,6 +214,9 @@ def main(argv):
     if not out.is_dir():
         fail(f"{out} is not a folder")
     items = argv[1:] or [line.strip() for line in sys.stdin if line.strip()]
+    # A release whose list came out empty would go without the source it owes.
+    if not items:
+        fail("no source package named")
     fetch(out, parse_wanted(items))
 
 

@@ -16,6 +16,7 @@ import sys
 
 # cross-toolchain-base and its other families: -ports, -mipsen, ...
 WANTED = re.compile(r"glibc|cross-toolchain-base(-[a-z]+)?")
+VERSION = re.compile(r"[0-9][0-9A-Za-z.+~:-]*")
 
 
 def main(argv):
@@ -29,8 +30,13 @@ def main(argv):
                 sbom = json.load(stream)
             for component in sbom.get("components", []):
                 for ancestor in component.get("pedigree", {}).get("ancestors", []):
-                    if WANTED.fullmatch(ancestor["name"]):
-                        found.add((ancestor["name"], ancestor["version"]))
+                    name, version = ancestor["name"], ancestor["version"]
+                    if not WANTED.fullmatch(str(name)):
+                        continue
+                    # What is printed is read as "name version" lines: nothing else may pass.
+                    if not isinstance(version, str) or not VERSION.fullmatch(version):
+                        raise ValueError(f"{name} has no Debian version: {version!r}")
+                    found.add((name, version))
         except (OSError, ValueError, KeyError, AttributeError, TypeError) as error:
             sys.stderr.write(f"tools/glibc_sources.py: cannot read {path}: {error}\n")
             return 1
