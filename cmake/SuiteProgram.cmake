@@ -123,6 +123,13 @@ function(suite_find_programs out_var)
       # The expected output may be empty, but its lines end in LF alone: the tests turn them into
       # CR LF for Windows. A page's text may not be empty, and holds no ";", CMake's list
       # separator, nor, in the summary, a backslash.
+      # The texts are read while configuring: a change to one configures again.
+      if(NOT file MATCHES "[.]cpp$")
+        set_property(
+          DIRECTORY ${PROJECT_SOURCE_DIR}
+          APPEND
+          PROPERTY CMAKE_CONFIGURE_DEPENDS ${folder}/${file})
+      endif()
       if(file STREQUAL "expected.out")
         file(READ ${folder}/${file} bytes HEX)
         if(bytes MATCHES "^(..)*0d")
@@ -137,8 +144,6 @@ function(suite_find_programs out_var)
         if(file STREQUAL "summary.txt" AND text MATCHES "\\\\")
           message(FATAL_ERROR "${name}: programs/${name}/${file} holds a backslash: ${what}")
         endif()
-      endif()
-      if(file MATCHES "[.]txt$")
         file(STRINGS ${folder}/${file} lines)
         list(LENGTH lines count)
         if(NOT count EQUAL 1)
@@ -168,12 +173,7 @@ endif()
 # suite_program_summary(<name> <variable>): the program's one-line summary, as the NAME section
 # of its manual page gives it.
 function(suite_program_summary name variable)
-  set(source ${PROJECT_SOURCE_DIR}/programs/${name}/summary.txt)
-  file(STRINGS ${source} summary)
-  set_property(
-    DIRECTORY ${PROJECT_SOURCE_DIR}
-    APPEND
-    PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(STRINGS ${PROJECT_SOURCE_DIR}/programs/${name}/summary.txt summary)
   set(${variable}
       "${summary}"
       PARENT_SCOPE)
