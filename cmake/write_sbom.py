@@ -120,8 +120,13 @@ def main():
     if epoch is not None and not epoch.isdigit():
         fail(f"SOURCE_DATE_EPOCH is not a number of seconds: '{epoch}'")
     utc = datetime.timezone.utc
-    when = (datetime.datetime.fromtimestamp(int(epoch), utc) if epoch else
-            datetime.datetime.fromisoformat(args.release_date).replace(tzinfo=utc))
+    if epoch:
+        try:
+            when = datetime.datetime.fromtimestamp(int(epoch), utc)
+        except (OverflowError, OSError, ValueError):
+            fail(f"SOURCE_DATE_EPOCH is '{epoch}', after the year 9999")
+    else:
+        when = datetime.datetime.fromisoformat(args.release_date).replace(tzinfo=utc)
 
     vendor = {"name": args.vendor, "contact": [{"name": args.vendor, "email": args.contact}]}
     runtime = [runtime_component(component) for component in found["components"]]

@@ -9,7 +9,8 @@
 #   WORK_DIR   the case's folder, made anew: tree/ (the copy), foreign/ (a user's file),
 #              marked/ (a release's marker and a user's file), file (a regular file)
 #   SETUP      "-"; "dirty": a tracked file of the copy changed; "nested": the copy is not a
-#              repository of its own but a folder in outer/, one
+#              repository of its own but a folder in outer/, one; "unreadable": the copy's .git
+#              names a repository that is gone, as git sees one it may not read
 #   CWD        where the release runs, in WORK_DIR
 #   ARGUMENTS  its arguments, separated by spaces
 #   EPOCH      SOURCE_DATE_EPOCH; empty: unset
@@ -74,6 +75,9 @@ run(${git} add -A)
 run(${git} commit -q -m "the release's tools")
 if(SETUP STREQUAL "dirty")
   file(APPEND "${tree}/README.md" "a change not committed\n")
+elseif(SETUP STREQUAL "unreadable")
+  file(REMOVE_RECURSE "${tree}/.git")
+  file(WRITE "${tree}/.git" "gitdir: ${WORK_DIR}/gone\n")
 endif()
 
 listing(before)
