@@ -55,11 +55,12 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT SUITE_SHARED_RUNTIME)
     set(env "")
   endif()
   string(
-    CONCAT SUITE_RELINK_COMMANDS
-           "    ${env}cmake --preset ${preset} -DCMAKE_EXE_LINKER_FLAGS=\"-B$LIB -L$LIB\"\n"
-           "    ${env}cmake --build --preset ${preset}\n"
-           "    ${env}ctest --preset ${preset}\n"
-           "    cd ${SUITE_RELINK_FOLDER} && cpack")
+    CONCAT
+      SUITE_RELINK_COMMANDS
+      "    ${env}cmake --preset ${preset} -DCMAKE_EXE_LINKER_FLAGS=\"-B$LIB -L$LIB\" -DSUITE_RUNTIME_NOTICES=OFF\n"
+      "    ${env}cmake --build --preset ${preset}\n"
+      "    ${env}ctest --preset ${preset}\n"
+      "    cd ${SUITE_RELINK_FOLDER} && cpack")
   configure_file(${CMAKE_CURRENT_LIST_DIR}/glibc-source.txt.in glibc-source.txt @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/glibc-source.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
