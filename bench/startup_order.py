@@ -25,7 +25,7 @@ import tempfile
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build" / "startup-order"
 OUTPUT = ROOT / "cmake" / "startup-order.ld"
-PROGRAMS = sorted(path.stem for path in (ROOT / "tests" / "expected").glob("*.out"))
+PROGRAMS = sorted(path.parent.name for path in (ROOT / "programs").glob("*/expected.out"))
 
 
 def run(*command, **kwargs):
@@ -34,7 +34,7 @@ def run(*command, **kwargs):
 
 def build():
     run("cmake", "--preset", "default", "-B", str(BUILD), "-DSUITE_STARTUP_ORDER=OFF",
-        "-DBUILD_TESTING=OFF", "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-Map=%.map", cwd=ROOT)
+        "-DSUITE_BUILD_TESTS=OFF", "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-Map=%.map", cwd=ROOT)
     run("cmake", "--build", str(BUILD), cwd=ROOT)
 
 
@@ -83,6 +83,9 @@ def text_input_sections(map_file):
 
 
 def main():
+    # An empty list would write an empty order, which links and silently loses the gain.
+    if not PROGRAMS:
+        sys.exit(f"bench/startup_order.py: no program in {ROOT / 'programs'}")
     build()
     hot = {}
     for name in PROGRAMS:
@@ -93,6 +96,8 @@ def main():
                 if start <= address < start + size:
                     hot.setdefault((archive, member, section), start)
     rules = sorted(hot, key=hot.get)
+    if not rules:
+        sys.exit("bench/startup_order.py: the profiles found no start-up code in the link maps")
     with OUTPUT.open("w") as script:
         script.write(
             # Split, so that licence scanners do not take these strings for this file's own tags.
