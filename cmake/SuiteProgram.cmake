@@ -100,6 +100,22 @@ function(suite_find_programs out_var)
   set(parts
       "<name>.cpp" "the source" expected.out "the expected standard output" summary.txt
       "the manual page's one-line summary" writes.txt "the manual page's text of what it writes")
+  # CMake's own targets, and the build's folders at the top of the build tree.
+  set(taken
+      all
+      clean
+      depend
+      edit_cache
+      help
+      install
+      list_install_components
+      man
+      package
+      package_source
+      rebuild_cache
+      support
+      test
+      tests)
   file(
     GLOB folders
     LIST_DIRECTORIES true
@@ -112,6 +128,11 @@ function(suite_find_programs out_var)
     get_filename_component(name ${folder} NAME)
     if(NOT name MATCHES "^[a-z][a-z0-9]*(_[a-z0-9]+)*$")
       message(FATAL_ERROR "programs/${name}: a program's name is lower-case words joined by _")
+    endif()
+    # A program is a target and a file at the top of the build tree: no name CMake keeps for its
+    # own targets, none of the build's own (suite_*), and none of its folders there.
+    if(name IN_LIST taken OR name MATCHES "^suite_")
+      message(FATAL_ERROR "programs/${name}: the build keeps the name ${name} for its own use")
     endif()
     set(remaining ${parts})
     while(remaining)

@@ -1,0 +1,54 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
+# Configures a copy of the build whose one program folder is wrong, and checks that the configure
+# fails with the message that names what is wrong.
+#
+#   SOURCE     the source tree
+#   WORK_DIR   the case's folder, made anew
+#   GENERATOR  the generator to configure with
+#   NAME       the program folder's name; it holds repeat_value's files, renamed
+#   CHANGE     "-"; "remove:<file>"; "write:<file>:<text>", where @semicolon@, @backslash@, @cr@
+#              and @lf@ stand for those characters
+#   EXPECTED   the message, with CMake's line breaks in it folded into single spaces, and
+#              @semicolon@ as in CHANGE
+
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(tree "${WORK_DIR}/tree")
+file(COPY "${SOURCE}/CMakeLists.txt" "${SOURCE}/LICENSE" "${SOURCE}/README.md" "${SOURCE}/cmake"
+          "${SOURCE}/support" "${SOURCE}/man" DESTINATION "${tree}")
+set(folder "${tree}/programs/${NAME}")
+file(MAKE_DIRECTORY "${folder}")
+foreach(file IN ITEMS expected.out summary.txt writes.txt)
+  file(COPY_FILE "${SOURCE}/programs/repeat_value/${file}" "${folder}/${file}")
+endforeach()
+file(COPY_FILE "${SOURCE}/programs/repeat_value/repeat_value.cpp" "${folder}/${NAME}.cpp")
+
+if(CHANGE MATCHES "^remove:(.*)$")
+  file(REMOVE "${folder}/${CMAKE_MATCH_1}")
+elseif(CHANGE MATCHES "^write:([^:]*):(.*)$")
+  set(file "${CMAKE_MATCH_1}")
+  set(text "${CMAKE_MATCH_2}")
+  string(REPLACE "@semicolon@" ";" text "${text}")
+  string(REPLACE "@backslash@" "\\" text "${text}")
+  string(REPLACE "@cr@" "\r" text "${text}")
+  string(REPLACE "@lf@" "\n" text "${text}")
+  file(WRITE "${folder}/${file}" "${text}")
+endif()
+
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -S "${tree}" -B "${tree}/build" -G "${GENERATOR}" -DSUITE_BUILD_TESTS=OFF
+          -DSUITE_RUNTIME_NOTICES=OFF
+  RESULT_VARIABLE status
+  OUTPUT_QUIET
+  ERROR_VARIABLE stderr)
+string(REPLACE "@semicolon@" ";" expected "${EXPECTED}")
+string(REGEX REPLACE "[ \t\r\n]+" " " folded "${stderr}")
+string(FIND "${folded}" "${expected}" at)
+if(status EQUAL 0)
+  message(FATAL_ERROR "programs/${NAME} (${CHANGE}): the configure succeeded")
+elseif(at EQUAL -1)
+  message(FATAL_ERROR "programs/${NAME} (${CHANGE}): the configure failed, but not with\n"
+                      "  ${expected}\n${stderr}")
+endif()
