@@ -29,6 +29,30 @@ try {
   fail(`cannot read ${program}: ${error.code ?? error.message}`, 1);
 }
 const wasi = new WASI({ version: 'preview1', args: [program, ...args], env: {}, returnOnExit: true });
-const module = await WebAssembly.compile(bytes);
-const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
+let module;
+try {
+  module = await WebAssembly.compile(bytes);
+} catch (error) {
+  if (!(error instanceof WebAssembly.CompileError)) throw error;
+  fail(`cannot run ${program}: not a WebAssembly module`, 1);
+}
+// What WASI needs of a program, checked before instantiation and start would throw: Node's own
+// errors come as stack traces, and its wording changes between versions.
+const imports = wasi.getImportObject();
+for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
+  if (kind !== 'function' || typeof imports[from]?.[name] !== 'function') {
+    fail(`cannot run ${program}: it imports ${from}.${name}, which WASI does not provide`, 1);
+  }
+}
+const exported = new Map(WebAssembly.Module.exports(module).map(({ name, kind }) => [name, kind]));
+if (exported.get('_start') !== 'function') {
+  fail(`cannot run ${program}: it exports no _start function`, 1);
+}
+if (exported.get('memory') !== 'memory') {
+  fail(`cannot run ${program}: it exports no memory`, 1);
+}
+if (exported.has('_initialize')) {
+  fail(`cannot run ${program}: it exports _initialize, as a library does, not a program`, 1);
+}
+const instance = await WebAssembly.instantiate(module, imports);
 process.exit(wasi.start(instance));
