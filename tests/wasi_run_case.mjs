@@ -1,0 +1,72 @@
+// SPDX-FileCopyrightText: 2026 the console_suite developers
+// SPDX-License-Identifier: MIT
+// Runs cmake/wasi-run.mjs, under the node that runs this, on one module made here byte by byte,
+// and checks that it writes nothing to standard output, exactly the given line to standard error
+// and exits with the given status.
+//
+//   node wasi_run_case.mjs LAUNCHER WORK_DIR MODULE STATUS STDERR
+//
+// MODULE is what program.wasm in WORK_DIR is: no_argument (none is given), missing, folder,
+// text, truncated (a module's header, then a section cut short), or a module that is complete
+// but for what its name says: no_start, no_memory, library (it also exports _initialize),
+// foreign_import (it imports env.f), and minimal, a program that does nothing. STDERR is the
+// line without its end, "-" for nothing.
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+const [launcher, workDir, kind, status, stderr] = process.argv.slice(2);
+
+// Every length here is below 128, so each is one byte of LEB128.
+const name = (text) => [text.length, ...Buffer.from(text)];
+const section = (id, ...entries) => {
+  const body = [entries.length, ...entries.flat()];
+  return [id, body.length, ...body];
+};
+const header = [0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00];
+const voidType = section(1, [0x60, 0x00, 0x00]);
+const oneFunction = section(3, [0x00]);
+const memory = section(5, [0x00, 0x01]);
+const emptyBody = section(10, [0x02, 0x00, 0x0b]);
+const exportStart = [...name('_start'), 0x00, 0x00];
+const exportMemory = [...name('memory'), 0x02, 0x00];
+const exportInitialize = [...name('_initialize'), 0x00, 0x00];
+const program = (exports) => [...header, ...voidType, ...oneFunction, ...memory,
+  ...section(7, ...exports), ...emptyBody];
+const modules = {
+  text: Buffer.from('caf\xe9\n', 'latin1'),
+  truncated: [...header, 0x01, 0x05, 0x01],
+  no_start: program([exportMemory]),
+  no_memory: program([exportStart]),
+  library: program([exportStart, exportMemory, exportInitialize]),
+  // The imported function is function 0, exported as _start.
+  foreign_import: [...header, ...voidType,
+    ...section(2, [...name('env'), ...name('f'), 0x00, 0x00]), ...memory,
+    ...section(7, exportStart, exportMemory)],
+  minimal: program([exportStart, exportMemory]),
+};
+
+rmSync(workDir, { recursive: true, force: true });
+mkdirSync(workDir, { recursive: true });
+const file = 'program.wasm';
+if (kind === 'folder') {
+  mkdirSync(join(workDir, file));
+} else if (kind in modules) {
+  writeFileSync(join(workDir, file), new Uint8Array(modules[kind]));
+} else if (kind !== 'no_argument' && kind !== 'missing') {
+  throw new Error(`unknown MODULE '${kind}'`);
+}
+
+const argv = ['--no-warnings', launcher, ...(kind === 'no_argument' ? [] : [file])];
+const run = spawnSync(process.execPath, argv, { cwd: workDir, stdio: ['ignore', 'pipe', 'pipe'] });
+const expected = stderr === '-' ? '' : `${stderr}\n`;
+const problems = [];
+if (run.error) problems.push(`cannot run node: ${run.error.message}`);
+if (run.stdout.length) problems.push(`standard output: ${JSON.stringify(run.stdout.toString())}`);
+if (run.stderr.toString() !== expected) {
+  const [found, wanted] = [run.stderr.toString(), expected].map((text) => JSON.stringify(text));
+  problems.push(`standard error: ${found}, not ${wanted}`);
+}
+if (String(run.status) !== status) problems.push(`status ${run.status ?? run.signal}, not ${status}`);
+for (const problem of problems) console.error(problem);
+process.exitCode = problems.length ? 1 : 0;
