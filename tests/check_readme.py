@@ -21,9 +21,9 @@ NUMBERS = ("zero one two three four five six seven eight nine ten eleven twelve 
 
 
 def programs(root):
-    """Each program's name and expected output, by folder."""
+    """Each program's name and expected output (bytes, which need not be UTF-8), by folder."""
     return {
-        folder.name: (folder / "expected.out").read_bytes().decode()
+        folder.name: (folder / "expected.out").read_bytes()
         for folder in sorted((root / "programs").iterdir()) if folder.is_dir()
     }
 
@@ -55,11 +55,30 @@ def table_rows(text):
     return rows[2:]
 
 
-def shown_bytes(text):
-    """A program's output as the README's table shows it: C escapes in code, or "nothing"."""
-    if text == "":
+def shown_bytes(data):
+    """A program's output as the README's table shows it: C escapes in code, or "nothing". A byte
+    that is no part of a UTF-8 character, or a control character, cannot be shown as itself and is
+    written \\xNN."""
+    if data == b"":
         return "nothing"
-    return "`" + text.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n") + "`"
+    named = {"\\": "\\\\", "\t": "\\t", "\n": "\\n"}
+    shown = ""
+    for char in data.decode("utf-8", "surrogateescape"):
+        if char in named:
+            shown += named[char]
+        elif "\udc80" <= char <= "\udcff":
+            shown += f"\\x{ord(char) - 0xdc00:02x}"
+        elif ord(char) < 0x20 or ord(char) == 0x7f:
+            shown += f"\\x{ord(char):02x}"
+        else:
+            shown += char
+    return "`" + shown + "`"
+
+
+def said(value):
+    """What a row says after its name, its cells as the README holds them: no escapes of Python's
+    own."""
+    return "'" + (" | ".join(value) if isinstance(value, tuple) else value) + "'"
 
 
 def compare(kind, wanted, found, problems):
@@ -70,8 +89,8 @@ def compare(kind, wanted, found, problems):
         problems.append(f"README: the {kind} table has a row for {name}, which does not exist")
     for name in sorted(wanted.keys() & found.keys()):
         if wanted[name] != found[name]:
-            problems.append(f"README: the {kind} table's row for {name} says {found[name]!r}; "
-                            f"it should say {wanted[name]!r}")
+            problems.append(f"README: the {kind} table's row for {name} says {said(found[name])}; "
+                            f"it should say {said(wanted[name])}")
 
 
 def check_program_table(readme, outputs, problems):
@@ -81,7 +100,9 @@ def check_program_table(readme, outputs, problems):
 
 
 def check_session(readme, outputs, problems):
-    """The console example: each program's prompt line followed by exactly its output."""
+    """The console example: each program's prompt line followed by exactly its output, where a
+    byte that is no part of a UTF-8 character shows as a terminal shows it, U+FFFD."""
+    outputs = {name: data.decode("utf-8", "replace") for name, data in outputs.items()}
     block = re.search(r"```console\n(.*?)```", section(readme, "What each program writes"), re.S)
     if not block:
         problems.append("README: 'What each program writes' has no console example")
