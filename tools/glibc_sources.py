@@ -7,7 +7,8 @@ libraries named in the given SBOMs were built from, one "name version" a line, s
     tools/glibc_sources.py SBOM...
 
 cmake/write_sbom.py records them as each runtime component's pedigree.ancestors: its own source
-package, then those of its Built-Using field.
+package, then those of its Built-Using field. An SBOM that does not hold them so is refused in one
+line that names it and the place of the fault, a JSON pointer such as /components/0/pedigree.
 """
 
 import json
@@ -19,6 +20,40 @@ WANTED = re.compile(r"glibc|cross-toolchain-base(-[a-z]+)?")
 VERSION = re.compile(r"[0-9][0-9A-Za-z.+~:-]*")
 
 
+# The names JSON gives its types, for an SBOM's faults.
+KINDS = {dict: "an object", list: "an array", str: "a string", bool: "a boolean",
+         int: "a number", float: "a number", type(None): "null"}
+
+
+def typed(node, pointer, kind):
+    """node, which is at pointer in the SBOM and must be of that kind."""
+    if not isinstance(node, kind):
+        raise ValueError(f"{pointer} is {KINDS[type(node)]}, not {KINDS[kind]}")
+    return node
+
+
+def objects(node, pointer, key):
+    """(pointer, object) of each item of the array node[key]; none where the SBOM has no key."""
+    items = typed(node.get(key, []), f"{pointer}/{key}", list)
+    return [(f"{pointer}/{key}/{index}", typed(item, f"{pointer}/{key}/{index}", dict))
+            for index, item in enumerate(items)]
+
+
+def ancestors(path):
+    """(name, version) of each source package the SBOM at path names."""
+    with open(path, encoding="utf-8") as stream:
+        sbom = json.load(stream)
+    if not isinstance(sbom, dict):
+        raise ValueError(f"is {KINDS[type(sbom)]}, not an object")
+    for pointer, component in objects(sbom, "", "components"):
+        pedigree = typed(component.get("pedigree", {}), f"{pointer}/pedigree", dict)
+        for where, ancestor in objects(pedigree, f"{pointer}/pedigree", "ancestors"):
+            for key in ("name", "version"):
+                if key not in ancestor:
+                    raise ValueError(f"has no {where}/{key}")
+            yield typed(ancestor["name"], f"{where}/name", str), ancestor["version"]
+
+
 def main(argv):
     if len(argv) < 2:
         sys.stderr.write("usage: tools/glibc_sources.py SBOM...\n")
@@ -26,19 +61,25 @@ def main(argv):
     found = set()
     for path in argv[1:]:
         try:
-            with open(path, encoding="utf-8") as stream:
-                sbom = json.load(stream)
-            for component in sbom.get("components", []):
-                for ancestor in component.get("pedigree", {}).get("ancestors", []):
-                    name, version = ancestor["name"], ancestor["version"]
-                    if not WANTED.fullmatch(str(name)):
-                        continue
-                    # What is printed is read as "name version" lines: nothing else may pass.
-                    if not isinstance(version, str) or not VERSION.fullmatch(version):
-                        raise ValueError(f"{name} has no Debian version: {version!r}")
-                    found.add((name, version))
-        except (OSError, ValueError, KeyError, AttributeError, TypeError) as error:
-            sys.stderr.write(f"tools/glibc_sources.py: cannot read {path}: {error}\n")
+            for name, version in ancestors(path):
+                if not WANTED.fullmatch(name):
+                    continue
+                # What is printed is read as "name version" lines: nothing else may pass.
+                if not isinstance(version, str) or not VERSION.fullmatch(version):
+                    raise ValueError(f"{name} has no Debian version: {version!r}")
+                found.add((name, version))
+        except OSError as error:
+            sys.stderr.write(f"tools/glibc_sources.py: {path}: {error.strerror or error}\n")
+            return 1
+        except UnicodeDecodeError as error:
+            sys.stderr.write(f"tools/glibc_sources.py: {path}: is not UTF-8: byte {error.start} "
+                             "cannot be decoded\n")
+            return 1
+        except json.JSONDecodeError as error:
+            sys.stderr.write(f"tools/glibc_sources.py: {path}: is not JSON: {error}\n")
+            return 1
+        except ValueError as error:
+            sys.stderr.write(f"tools/glibc_sources.py: {path}: {error}\n")
             return 1
     sys.stdout.writelines(f"{name} {version}\n" for name, version in sorted(found))
     return 0
