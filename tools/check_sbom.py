@@ -9,8 +9,9 @@ For each .tar.gz or .zip: it holds share/doc/console_suite/<archive name>.cdx.js
 bytes as the copy beside the archive; every program in bin/ is in the SBOM and every program
 of the SBOM in bin/, with the SHA-256 and SHA-512 of the file as it is in the archive; every
 runtime component has its copyright file in share/doc/console_suite/third-party/. One line for
-each archive; the first fault ends the check with status 1. Validation against the CycloneDX
-schema is tools/sbom/validate.mjs's.
+each archive; the first fault ends the check with one line on standard error and status 1, a
+fault of the SBOM named by its place, a JSON pointer such as /components/0/hashes. Validation
+against the CycloneDX schema is tools/sbom/validate.mjs's.
 """
 
 import gzip
