@@ -42,7 +42,12 @@ def fail(message, status=1):
 
 
 def run(*command, **options):
-    return subprocess.run(command, check=False, text=True, capture_output=True, **options)
+    try:
+        return subprocess.run(command, check=False, text=True, capture_output=True, **options)
+    except FileNotFoundError:
+        fail(f"cannot run {command[0]}: it is not on PATH (apt fetches the source packages)")
+    except OSError as error:
+        fail(f"cannot run {command[0]}: {error.strerror}")
 
 
 # Fetching: the private apt configuration and the cache.
@@ -84,11 +89,13 @@ class Archive:
     def update(self):
         if self.updated:
             return
+        # Read before the old entries go, so that a machine without apt leaves them as they were.
+        sources = system_sources()
         parts = self.home / "sources.list.d"
         shutil.rmtree(parts, ignore_errors=True)
         for folder in ("sources.list.d", "state/lists/partial", "cache/archives/partial"):
             (self.home / folder).mkdir(parents=True, exist_ok=True)
-        for name, text in system_sources():
+        for name, text in sources:
             (parts / name).write_text(text, encoding="utf-8")
         self.config.write_text(
             f'Dir::State "{self.home}/state";\n'
@@ -181,9 +188,15 @@ def place(files, out):
 
 
 def fetch(out, wanted):
-    home = Path(os.getenv("XDG_CACHE_HOME") or Path.home() / ".cache") / "console_suite"
+    try:
+        home = Path(os.getenv("XDG_CACHE_HOME") or Path.home() / ".cache") / "console_suite"
+    except RuntimeError:
+        fail("there is no home folder to keep the downloads in: set XDG_CACHE_HOME")
     cache = home / "sources"
-    cache.mkdir(parents=True, exist_ok=True)
+    try:
+        cache.mkdir(parents=True, exist_ok=True)
+    except OSError as error:
+        fail(f"cannot make the cache folder {cache}: {error.strerror}")
     archive = Archive(home / "apt")
     files = []
     for name, version in wanted:
@@ -207,6 +220,13 @@ def parse_wanted(items):
     return list(dict.fromkeys(wanted))
 
 
+def reason(error):
+    """An OSError as one line: the file, and the system's text."""
+    if error.filename is None:
+        return error.strerror or str(error)
+    return f"{error.filename}: {error.strerror}"
+
+
 def main(argv):
     if not argv or argv[0].startswith("-"):
         fail("usage: fetch_sources.py DIR [NAME=VERSION...]")
@@ -217,7 +237,11 @@ def main(argv):
     # A release whose list came out empty would go without the source it owes.
     if not items:
         fail("no source package named")
-    fetch(out, parse_wanted(items))
+    try:
+        fetch(out, parse_wanted(items))
+    # What else the system refuses, such as a DIR that cannot be written, in one line too.
+    except OSError as error:
+        fail(reason(error))
 
 
 if __name__ == "__main__":
