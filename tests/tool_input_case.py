@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
+"""Runs one of tools/*.py on bad input, and checks that it refuses it with exactly the one line
+expected on standard error, writes nothing to standard output and exits with the status expected.
+
+    tool_input_case.py TOOL WORK_DIR SETUP ARGUMENTS ENVIRONMENT STATUS EXPECTED
+
+TOOL runs in WORK_DIR, made anew with an empty out/ (a DIR for tools/fetch_sources.py), under
+LC_ALL=C with HOME and XDG_CACHE_HOME in WORK_DIR, so that no case reaches the user's cache.
+SETUP is "-" or what the case is given in WORK_DIR besides:
+
+    truncated                 a.tar.gz, the first half of a whole archive
+    not_gzip                  a.tar.gz that is a text file
+    empty_archive             a.tar.gz that holds no files
+    file_at_top               a.tar.gz that holds one file, README, at its top
+    sbom_array                a.tar.gz whose SBOM is a JSON array, and that SBOM beside it,
+                              a.cdx.json
+    sbom_without_components   likewise, the SBOM an object without components
+    components_object         likewise, the SBOM's components an object
+    program_without_hashes    likewise, with bin/hello, whose component has no hashes
+    ancestor_without_version  likewise, with a component whose glibc ancestor has no version
+    file                      a regular file, file
+    proc                      nothing; skipped where there is no /proc/1, in which no folder can
+                              be made
+
+ARGUMENTS are separated by spaces, "-" for none; ENVIRONMENT is "-" or NAME=VALUE items separated
+by spaces. In them and in EXPECTED, @work@ stands for WORK_DIR. EXPECTED is standard error
+without its line end.
+"""
+
+import gzip
+import io
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tarfile
+from pathlib import Path
+
+TOOL, WORK, SETUP, ARGUMENTS, ENVIRONMENT, STATUS, EXPECTED = sys.argv[1:8]
+TOOL, WORK = Path(TOOL).resolve(), Path(WORK).resolve()
+SBOM = "a/share/doc/console_suite/a.cdx.json"
+HELLO = {"type": "application", "name": "hello",
+         "properties": [{"name": "console_suite:path", "value": "bin/hello"}]}
+
+
+def archive(files, cut=False):
+    """a.tar.gz with files {path: bytes}, the whole of it or its first half."""
+    stream = io.BytesIO()
+    with gzip.GzipFile(fileobj=stream, mode="wb", mtime=0) as packed:
+        with tarfile.open(fileobj=packed, mode="w") as tar:
+            for name, data in files.items():
+                info = tarfile.TarInfo(name)
+                info.size = len(data)
+                tar.addfile(info, io.BytesIO(data))
+    data = stream.getvalue()
+    (WORK / "a.tar.gz").write_bytes(data[: len(data) // 2] if cut else data)
+
+
+def with_sbom(sbom, files=None):
+    """An archive that holds sbom and files, and its SBOM beside it."""
+    text = json.dumps(sbom).encode()
+    archive({SBOM: text, **(files or {})})
+    (WORK / "a.cdx.json").write_bytes(text)
+
+
+SETUPS = {
+    "-": lambda: None,
+    "truncated": lambda: archive({SBOM: b'{"components": []}', "a/bin/hello": b"hello\n"},
+                                 cut=True),
+    "not_gzip": lambda: (WORK / "a.tar.gz").write_text("not an archive\n", encoding="utf-8"),
+    "empty_archive": lambda: archive({}),
+    "file_at_top": lambda: archive({"README": b"a file at the top\n"}),
+    "sbom_array": lambda: with_sbom([]),
+    "sbom_without_components": lambda: with_sbom({}),
+    "components_object": lambda: with_sbom({"components": {}}),
+    "program_without_hashes": lambda: with_sbom({"components": [HELLO]},
+                                                {"a/bin/hello": b"hello\n"}),
+    "ancestor_without_version": lambda: with_sbom(
+        {"components": [{"type": "library", "name": "libc6-dev",
+                         "pedigree": {"ancestors": [{"type": "library", "name": "glibc"}]}}]}),
+    "file": lambda: (WORK / "file").write_text("a file\n", encoding="utf-8"),
+    "proc": lambda: None,
+}
+
+
+def unexpressed():
+    """Why this machine cannot express the case, or None."""
+    if SETUP == "proc" and not os.path.isdir("/proc/1"):
+        return "there is no /proc/1, in which no folder can be made"
+    return None
+
+
+def expand(text):
+    return text.replace("@work@", str(WORK))
+
+
+def main():
+    shutil.rmtree(WORK, ignore_errors=True)
+    (WORK / "out").mkdir(parents=True)
+    why = unexpressed()
+    if why:
+        print(f"skipped: {why}")
+        return 0
+    SETUPS[SETUP]()
+    env = {"PATH": os.environ.get("PATH", ""), "LC_ALL": "C", "HOME": str(WORK / "home"),
+           "XDG_CACHE_HOME": str(WORK / "cache")}
+    if ENVIRONMENT != "-":
+        env.update(item.split("=", 1) for item in expand(ENVIRONMENT).split(" "))
+    arguments = [] if ARGUMENTS == "-" else expand(ARGUMENTS).split(" ")
+    # By python's own path, which a case whose PATH finds nothing still reaches.
+    done = subprocess.run([sys.executable, str(TOOL), *arguments], cwd=WORK, env=env,
+                          stdin=subprocess.DEVNULL, capture_output=True, check=False)
+    expected = f"{expand(EXPECTED)}\n".encode()
+    failures = []
+    if done.returncode != int(STATUS):
+        failures.append(f"exit status {done.returncode}, not {STATUS}")
+    if done.stderr != expected:
+        failures.append(f"standard error {done.stderr!r}, not {expected!r}")
+    if done.stdout:
+        failures.append(f"standard output {done.stdout!r}, not nothing")
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
