@@ -45,7 +45,7 @@ if(PROJECT_IS_TOP_LEVEL)
     message(
       FATAL_ERROR "CMAKE_CXX_STANDARD '${CMAKE_CXX_STANDARD}' is not a C++ standard such as 17 "
                   "(the compiler presets take it from SUITE_CXX_STANDARD)")
-  elseif(CMAKE_CXX_STANDARD MATCHES "^(98|11|14)$")
+  elseif(CMAKE_CXX_STANDARD MATCHES "^0*(98|11|14)$")
     # cxx_std_17 would quietly build C++17 instead.
     message(
       FATAL_ERROR "CMAKE_CXX_STANDARD is ${CMAKE_CXX_STANDARD}: the programs need C++17 or later")

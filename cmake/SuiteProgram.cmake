@@ -100,10 +100,12 @@ function(suite_find_programs out_var)
   set(parts
       "<name>.cpp" "the source" expected.out "the expected standard output" summary.txt
       "the manual page's one-line summary" writes.txt "the manual page's text of what it writes")
-  # CMake's own targets, and the build's folders at the top of the build tree.
+  # CMake's own targets, and the build's folders and files at the top of the build tree.
   set(taken
       all
+      changelog
       clean
+      copyright
       depend
       edit_cache
       help

@@ -10,7 +10,8 @@
 #              marked/ (a release's marker and a user's file), file (a regular file)
 #   SETUP      "-"; "dirty": a tracked file of the copy changed; "nested": the copy is not a
 #              repository of its own but a folder in outer/, one; "unreadable": the copy's .git
-#              names a repository that is gone, as git sees one it may not read
+#              names a repository that is gone, as git sees one it may not read; "no_targets":
+#              the copy's cmake/targets.txt lists none
 #   CWD        where the release runs, in WORK_DIR
 #   ARGUMENTS  its arguments, separated by spaces
 #   EPOCH      SOURCE_DATE_EPOCH; empty: unset
@@ -68,6 +69,9 @@ file(WRITE "${WORK_DIR}/marked/.console_suite-release" "SHA256SUMS\n")
 file(WRITE "${WORK_DIR}/marked/SHA256SUMS" "")
 file(WRITE "${WORK_DIR}/marked/user.txt" "a user's own file\n")
 file(WRITE "${WORK_DIR}/file" "a file\n")
+if(SETUP STREQUAL "no_targets")
+  file(WRITE "${tree}/cmake/targets.txt" "# no target yet\n")
+endif()
 set(git "${GIT}" -C "${repository}" -c user.name=test -c user.email=test@example.org -c
         commit.gpgsign=false)
 run(${git} init -q)

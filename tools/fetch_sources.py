@@ -66,7 +66,10 @@ def system_sources():
     for path in files:
         if not path.is_file():
             continue
-        text = path.read_text(encoding="utf-8")
+        try:
+            text = path.read_text(encoding="utf-8")
+        except UnicodeDecodeError:
+            fail(f"{path}: apt's source list is not UTF-8 text")
         if path.suffix == ".sources":
             # deb822 stanzas: each entry that has binary packages gets their sources instead.
             text = re.sub(r"^Types:[ \t]*\S.*$", "Types: deb-src", text, flags=re.M | re.I)
