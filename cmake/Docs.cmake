@@ -7,7 +7,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR
 # A WebAssembly module needs a runtime: the launcher for Node goes with them. Not in bin/, which
 # holds the programs, each of them in the SBOM.
 if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/wasi-run.mjs
+  install(FILES ${PROJECT_SOURCE_DIR}/support/wasi-run.mjs
           DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
 endif()
 
@@ -41,6 +41,22 @@ if(SUITE_DEBIAN_PACKAGE)
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+# Static programs carry their runtimes' code, whose licences ask for notices that only a build
+# with SUITE_RUNTIME_NOTICES finds (cmake/RuntimeNotices.cmake): without them, the documentation
+# says so, and that what is packed from it is not for others.
+if(NOT SUITE_SHARED_RUNTIME AND NOT SUITE_RUNTIME_NOTICES)
+  file(
+    WRITE ${CMAKE_CURRENT_BINARY_DIR}/third-party-missing/README
+    "Third-party code in these programs: NOTICES MISSING\n"
+    "\n"
+    "The programs are linked statically and carry parts of their runtime libraries (the C and\n"
+    "C++ runtimes), whose licences ask for their notices to go with them. This build was made\n"
+    "without them (SUITE_RUNTIME_NOTICES=OFF), so nothing packed from it may be given to others.\n"
+    "A release, or the target preset, finds and ships them.\n")
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/third-party-missing/README
+          DESTINATION ${CMAKE_INSTALL_DOCDIR}/third-party)
 endif()
 
 # Statically linked with glibc: where its source is, and how to link the programs with another.

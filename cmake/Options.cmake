@@ -5,8 +5,9 @@
 
 set(SUITE_TARGET
     ""
-    CACHE STRING
-          "The target of cmake/targets.txt being built, for cmake/toolchain.cmake; empty: this host"
+    CACHE
+      STRING
+      "The target of cmake/targets.txt being built, for cmake/toolchains/target.cmake; empty: this host"
 )
 option(SUITE_SHARED_RUNTIME "Link the C and C++ runtimes as shared libraries instead of statically"
        OFF)
@@ -16,12 +17,14 @@ option(SUITE_BUILD_TESTS "Build the tests" ${PROJECT_IS_TOP_LEVEL})
 option(SUITE_INSTALL_DOCS "Install the README, the licence and the manual pages"
        ${PROJECT_IS_TOP_LEVEL})
 option(SUITE_DEBIAN_PACKAGE "Lay out the documentation as a Debian package wants it" OFF)
-# Statically linked programs carry their runtimes' code, so their archive carries its notices.
+# Statically linked programs carry their runtimes' code, so an archive made for others carries
+# its notices. Finding them needs Debian's packaging tools, so only the builds that make such an
+# archive (the target preset, tools/release) turn them on.
 include(CMakeDependentOption)
 cmake_dependent_option(
   SUITE_RUNTIME_NOTICES
   "Find the runtime code linked into the programs and ship its licences and an SBOM (Debian's dpkg)"
-  ON
+  OFF
   "PROJECT_IS_TOP_LEVEL;SUITE_INSTALL_DOCS;NOT SUITE_SHARED_RUNTIME;NOT SUITE_DEBIAN_PACKAGE"
   OFF)
 set(SUITE_TEST_PROGRAMS_DIR

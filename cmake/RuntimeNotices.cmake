@@ -2,16 +2,31 @@
 # SPDX-License-Identifier: MIT
 # The third-party notices and the SBOM of an archive of statically linked programs, found from
 # the links themselves: each program's link records the runtime files it used
-# (cmake/link_inputs.py, its linker launcher, see SuiteProgram.cmake); runtime_components.py maps
+# (tools/provenance/link_inputs.py, its linker launcher, see SuiteProgram.cmake); runtime_components.py maps
 # them to their Debian packages and writes the notices; write_sbom.py writes the SBOM of the
 # installed tree, after the programs' own install rules, so that it hashes them as they are
 # shipped (stripped, where the install strips). Included by Packaging.cmake, which names the
 # archive.
 
+# What the notices need, checked before anything is built: Debian's dpkg-query, and a compiler
+# that a Debian package installed, whose runtime files dpkg can name.
+set(without "-DSUITE_RUNTIME_NOTICES=OFF builds without them")
 find_program(SUITE_DPKG_QUERY_EXECUTABLE dpkg-query)
 if(NOT SUITE_DPKG_QUERY_EXECUTABLE)
-  message(FATAL_ERROR "The third-party notices need Debian's dpkg-query: "
-                      "-DSUITE_RUNTIME_NOTICES=OFF builds without them")
+  message(FATAL_ERROR "The third-party notices need Debian's dpkg-query: ${without}")
+endif()
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+  message(FATAL_ERROR "The third-party notices need GCC or Clang, whose links can be traced, "
+                      "not ${CMAKE_CXX_COMPILER_ID}: ${without}")
+endif()
+file(REAL_PATH ${CMAKE_CXX_COMPILER} compiler_file)
+execute_process(
+  COMMAND ${SUITE_DPKG_QUERY_EXECUTABLE} -S ${compiler_file}
+  RESULT_VARIABLE not_owned
+  OUTPUT_QUIET ERROR_QUIET)
+if(not_owned)
+  message(FATAL_ERROR "The third-party notices need a compiler from a Debian package, and no "
+                      "package owns ${compiler_file} (${CMAKE_CXX_COMPILER}): ${without}")
 endif()
 
 set(notices_dir ${SUITE_LINK_RECORDS_DIR})
@@ -26,9 +41,10 @@ if(EXISTS /var/lib/dpkg/status)
 endif()
 add_custom_command(
   OUTPUT ${notices_dir}/components.json
-  COMMAND ${PROJECT_SOURCE_DIR}/cmake/runtime_components.py ${notices_dir} ${CMAKE_CXX_COMPILER}
-          ${records}
-  DEPENDS ${SUITE_PROGRAMS} ${PROJECT_SOURCE_DIR}/cmake/runtime_components.py ${dpkg_status}
+  COMMAND ${PROJECT_SOURCE_DIR}/tools/provenance/runtime_components.py ${notices_dir}
+          ${CMAKE_CXX_COMPILER} ${records}
+  DEPENDS ${SUITE_PROGRAMS} ${PROJECT_SOURCE_DIR}/tools/provenance/runtime_components.py
+          ${dpkg_status}
   COMMENT "Finding the runtime components the programs carry"
   VERBATIM)
 add_custom_target(suite_runtime_components ALL DEPENDS ${notices_dir}/components.json)
@@ -47,9 +63,9 @@ endif()
 set(SUITE_SBOM_NAME ${CPACK_PACKAGE_FILE_NAME}.cdx.json)
 string(REGEX REPLACE "^.*<([^>]+)>.*$" "\\1" contact "${CPACK_PACKAGE_CONTACT}")
 set(sbom_command
-    ${PROJECT_SOURCE_DIR}/cmake/write_sbom.py --components=${notices_dir}/components.json
-    --output=${CMAKE_INSTALL_DOCDIR}/${SUITE_SBOM_NAME} --name=${PROJECT_NAME}
-    --version=${PROJECT_VERSION} "--description=${PROJECT_DESCRIPTION}"
+    ${PROJECT_SOURCE_DIR}/tools/provenance/write_sbom.py
+    --components=${notices_dir}/components.json --output=${CMAKE_INSTALL_DOCDIR}/${SUITE_SBOM_NAME}
+    --name=${PROJECT_NAME} --version=${PROJECT_VERSION} "--description=${PROJECT_DESCRIPTION}"
     --target=${SUITE_PACKAGE_TARGET} --archive=${archive}
     --source-archive=${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz "--vendor=${CPACK_PACKAGE_VENDOR}"
     --contact=${contact} --licence=MIT --compiler-id=${CMAKE_CXX_COMPILER_ID}

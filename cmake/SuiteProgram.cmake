@@ -238,10 +238,10 @@ function(suite_program name)
       APPEND
       PROPERTY LINK_DEPENDS ${suite_link_script})
   endif()
-  if(SUITE_RUNTIME_NOTICES AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+  if(SUITE_RUNTIME_NOTICES)
     set_property(
       TARGET ${name}
-      PROPERTY CXX_LINKER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/link_inputs.py
+      PROPERTY CXX_LINKER_LAUNCHER ${PROJECT_SOURCE_DIR}/tools/provenance/link_inputs.py
                ${SUITE_LINK_RECORDS_DIR}/${name}.inputs ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
                --)
   endif()

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 the console_suite developers
 // SPDX-License-Identifier: MIT
-// Runs cmake/wasi-run.mjs, under the node that runs this, on one module made here byte by byte,
+// Runs support/wasi-run.mjs, under the node that runs this, on one module made here byte by byte,
 // and checks that it writes nothing to standard output, exactly the given line to standard error
 // and exits with the given status.
 //

@@ -6,7 +6,7 @@ libraries named in the given SBOMs were built from, one "name version" a line, s
 
     tools/glibc_sources.py SBOM...
 
-cmake/write_sbom.py records them as each runtime component's pedigree.ancestors: its own source
+tools/provenance/write_sbom.py records them as each runtime component's pedigree.ancestors: its own source
 package, then those of its Built-Using field. An SBOM that does not hold them so is refused in one
 line that names it and the place of the fault, a JSON pointer such as /components/0/pedigree.
 """

@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 the console_suite developers
 # SPDX-License-Identifier: MIT
 # WebAssembly programs for WASI (wasm32-wasi): clang with Debian's wasi-libc and libc++, run by
-# Node's WASI module through cmake/wasi-run.mjs. Included by toolchain.cmake.
+# Node's WASI module through support/wasi-run.mjs. Included by target.cmake.
 set(CMAKE_SYSTEM_NAME WASI)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
@@ -18,9 +18,8 @@ set(CMAKE_CXX_FLAGS_INIT
 # CMAKE_CXX_FLAGS reach the link too, where the header flags mean nothing.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wno-unused-command-line-argument")
 
-find_program(SUITE_NODE_EXECUTABLE ${SUITE_TARGET_RUNNER})
-if(SUITE_NODE_EXECUTABLE)
+if(SUITE_RUNNER_EXECUTABLE)
   # Node warns on standard error that its WASI module is experimental.
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${SUITE_NODE_EXECUTABLE} --no-warnings
-                                    ${CMAKE_CURRENT_LIST_DIR}/wasi-run.mjs)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${SUITE_RUNNER_EXECUTABLE} --no-warnings
+                                    ${CMAKE_CURRENT_LIST_DIR}/../../support/wasi-run.mjs)
 endif()

@@ -5,12 +5,12 @@
 
     runtime_components.py OUT_DIR COMPILER PROGRAM=RECORD...
 
-Each RECORD lists the runtime files one program's link used (cmake/link_inputs.py). Each file is
+Each RECORD lists the runtime files one program's link used (tools/provenance/link_inputs.py). Each file is
 mapped to the package that installed it (dpkg-query -S), and each package to its version, its
 source package and, for the cross libraries, the source packages its Built-Using field names
 (dpkg-query -W). A licence expression comes from the table below, keyed by source package.
 OUT_DIR gets:
-  components.json    what cmake/write_sbom.py needs: the components, the files and programs of
+  components.json    what tools/provenance/write_sbom.py needs: the components, the files and programs of
                      each, and the compiler's package
   notices/README     the summary: component, version, licence, the programs that contain it
   notices/copyright/ each package's Debian copyright file, which holds the notices

@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 the console_suite developers
 # SPDX-License-Identifier: MIT
 # Windows console programs, cross-compiled with mingw-w64 and run under wine. Included by
-# toolchain.cmake, which names the target: i686-w64-mingw32 or x86_64-w64-mingw32.
+# target.cmake, which names the target: i686-w64-mingw32 or x86_64-w64-mingw32.
 set(CMAKE_SYSTEM_NAME Windows)
 string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR ${SUITE_TARGET})
 
@@ -18,12 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # Tests run the programs through wine, with its prefix kept inside the build tree and its
 # diagnostics silenced so that only the programs' own output is compared. The DLL overrides
-# stop it from offering to install Mono and Gecko when it creates the prefix. Debian keeps the
-# 64-bit loader out of PATH.
-find_program(SUITE_WINE_EXECUTABLE ${SUITE_TARGET_RUNNER} PATHS /usr/lib/wine)
-if(SUITE_WINE_EXECUTABLE)
+# stop it from offering to install Mono and Gecko when it creates the prefix.
+if(SUITE_RUNNER_EXECUTABLE)
   set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all
-                                    WINEDLLOVERRIDES=mscoree,mshtml= ${SUITE_WINE_EXECUTABLE})
+                                    WINEDLLOVERRIDES=mscoree,mshtml= ${SUITE_RUNNER_EXECUTABLE})
   # Creating the prefix once, before the tests, keeps its messages out of their output.
   set(SUITE_EMULATOR_SETUP wineboot --init)
 endif()

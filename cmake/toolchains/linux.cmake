@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 the console_suite developers
 # SPDX-License-Identifier: MIT
 # Linux on another architecture: Debian's g++-<triplet>, tested under qemu-user. Included by
-# toolchain.cmake, which names the target.
+# target.cmake, which names the target.
 set(CMAKE_SYSTEM_NAME Linux)
 string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR ${SUITE_TARGET})
 
@@ -12,7 +12,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # The programs are static, so qemu needs no target root file system to run them.
-find_program(SUITE_QEMU_EXECUTABLE ${SUITE_TARGET_RUNNER})
-if(SUITE_QEMU_EXECUTABLE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${SUITE_QEMU_EXECUTABLE})
+if(SUITE_RUNNER_EXECUTABLE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${SUITE_RUNNER_EXECUTABLE})
 endif()

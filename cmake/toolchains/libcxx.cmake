@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 the console_suite developers
 # SPDX-License-Identifier: MIT
 # The host's clang++ with LLVM's C++ standard library, libc++, linked in statically. Included by
-# toolchain.cmake. Not a cross build: the programs run natively.
+# target.cmake. Not a cross build: the programs run natively.
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_FLAGS_INIT "-stdlib=libc++")
 # libc++ leaves the C++ ABI library to the link; a static link must name it.

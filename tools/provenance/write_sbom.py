@@ -7,13 +7,13 @@
 
 Run by the install, after the programs were installed (and stripped, where the install strips),
 so that the hashes are those of the files shipped. PATHs are relative to DIR. The components
-are those cmake/runtime_components.py found in the links.
+are those tools/provenance/runtime_components.py found in the links.
 
 Each runtime component is one Debian binary package. Its pedigree.ancestors are the Debian source
 packages it was built from: first its own source package (property console_suite:debian:relation
 "source"), then those its Built-Using field names ("built-using"); each ancestor's name and
 version are the source package's, its purl pkg:deb/debian/<name>@<version>?arch=source.
-tools/sbom_sources.py reads them back.
+tools/glibc_sources.py reads them back.
 
 The time stamp is SOURCE_DATE_EPOCH where it is set, otherwise the release date given; the
 serial number is derived from the rest of the document, so the same build gives the same bytes.
