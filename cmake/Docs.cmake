@@ -30,12 +30,7 @@ if(SUITE_DEBIAN_PACKAGE)
   string(REPLACE "\n" "\n " SUITE_LICENSE_TEXT " ${SUITE_LICENSE_TEXT}")
   configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in copyright @ONLY)
 
-  set(changelog ${PROJECT_SOURCE_DIR}/cmake/debian/changelog)
-  file(STRINGS ${changelog} newest LIMIT_COUNT 1)
-  if(NOT newest MATCHES "^console-suite \\(${PROJECT_VERSION}\\) ")
-    message(FATAL_ERROR "${changelog} does not begin with version ${PROJECT_VERSION}")
-  endif()
-  suite_gzip(${changelog} changelog.gz)
+  suite_gzip(${PROJECT_SOURCE_DIR}/cmake/debian/changelog changelog.gz)
   add_custom_target(suite_changelog ALL DEPENDS changelog.gz)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})

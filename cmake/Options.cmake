@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: MIT
 # What a user or packager may set, in the cache. As a subproject the suite builds its programs
 # and adds nothing else unless asked.
+include(CMakeDependentOption)
 
 set(SUITE_TARGET
     ""
@@ -14,13 +15,17 @@ option(SUITE_SHARED_RUNTIME "Link the C and C++ runtimes as shared libraries ins
 option(SUITE_STARTUP_ORDER "Link the static programs with their start-up code in the first pages"
        ON)
 option(SUITE_BUILD_TESTS "Build the tests" ${PROJECT_IS_TOP_LEVEL})
+# The checks of the build itself, the tools and the sources' form need running once, on the host,
+# not again in every configuration that builds the programs another way.
+cmake_dependent_option(
+  SUITE_TEST_TOOLS "Also test the build's own checks, the release tools and the sources' form" ON
+  "SUITE_BUILD_TESTS;NOT CMAKE_CROSSCOMPILING;NOT SUITE_TARGET" OFF)
 option(SUITE_INSTALL_DOCS "Install the README, the licence and the manual pages"
        ${PROJECT_IS_TOP_LEVEL})
 option(SUITE_DEBIAN_PACKAGE "Lay out the documentation as a Debian package wants it" OFF)
 # Statically linked programs carry their runtimes' code, so an archive made for others carries
 # its notices. Finding them needs Debian's packaging tools, so only the builds that make such an
 # archive (the target preset, tools/release) turn them on.
-include(CMakeDependentOption)
 cmake_dependent_option(
   SUITE_RUNTIME_NOTICES
   "Find the runtime code linked into the programs and ship its licences and an SBOM (Debian's dpkg)"

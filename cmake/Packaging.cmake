@@ -34,10 +34,13 @@ set(CPACK_STRIP_FILES TRUE)
 # Installed folders get the same modes whatever the umask of whoever packs.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# The staged files' times, fixed before they are packed.
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CPackStagedTimes.cmake)
-set(CPACK_SUITE_RELEASE_DATE ${SUITE_RELEASE_DATE})
-
+# Every package is written again by cmake/CPackArchive.cmake, with the tools found here.
+list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CPackArchive.cmake)
+set(CPACK_SUITE_RELEASE_EPOCH ${SUITE_RELEASE_EPOCH})
+find_program(SUITE_TAR_EXECUTABLE NAMES gtar tar)
+find_program(GZIP_EXECUTABLE gzip)
+set(CPACK_SUITE_TAR ${SUITE_TAR_EXECUTABLE})
+set(CPACK_SUITE_GZIP ${GZIP_EXECUTABLE})
 if(SUITE_DEBIAN_PACKAGE)
   set(CPACK_GENERATOR DEB)
   # Debian's names cannot hold an underscore.
@@ -60,19 +63,15 @@ if(SUITE_DEBIAN_PACKAGE)
     "They ignore their arguments, standard input and environment, and write numbers the same way in every locale. A program that cannot write or close its standard output (a full disk, an exceeded quota, a closed descriptor) says so in one line on standard error and exits with status 1."
   )
   set(CPACK_PACKAGE_DESCRIPTION "${first}\n\n${second}")
+  find_program(SUITE_DPKG_DEB_EXECUTABLE dpkg-deb)
+  set(CPACK_SUITE_DPKG_DEB ${SUITE_DPKG_DEB_EXECUTABLE})
 elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
   find_program(SUITE_ZIP_EXECUTABLE zip)
-  if(NOT SUITE_ZIP_EXECUTABLE)
-    message(WARNING "zip is not installed: two packs of one tree give different .zip files")
-  endif()
   set(CPACK_SUITE_ZIP ${SUITE_ZIP_EXECUTABLE})
 else()
   set(CPACK_GENERATOR TGZ)
-  find_program(GZIP_EXECUTABLE gzip REQUIRED)
-  set(CPACK_SUITE_GZIP ${GZIP_EXECUTABLE})
 endif()
-list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/CPackRewrite.cmake)
 # What the archive and its SBOM are named after: the target, or this host.
 if(SUITE_TARGET)
   set(SUITE_PACKAGE_TARGET ${SUITE_TARGET})

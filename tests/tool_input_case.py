@@ -14,6 +14,9 @@ SETUP is "-" or what the case is given in WORK_DIR besides:
     not_gzip                  a.tar.gz that is a text file
     empty_archive             a.tar.gz that holds no files
     file_at_top               a.tar.gz that holds one file, README, at its top
+    symlink_program           a.tar.gz whose bin/hello, a file, comes again as a symbolic link
+    hard_link                 a.tar.gz with bin/hello and a hard link to it, bin/again
+    sbom_nested_deeply        likewise, the SBOM arrays nested 200,000 deep
     sbom_array                a.tar.gz whose SBOM is a JSON array, and that SBOM beside it,
                               a.cdx.json
     sbom_without_components   likewise, the SBOM an object without components
@@ -46,24 +49,33 @@ HELLO = {"type": "application", "name": "hello",
          "properties": [{"name": "console_suite:path", "value": "bin/hello"}]}
 
 
-def archive(files, cut=False):
-    """a.tar.gz with files {path: bytes}, the whole of it or its first half."""
+def archive(files, cut=False, links=()):
+    """a.tar.gz with files {path: bytes}, programs in bin/ executable, then links (name, kind,
+    target); the whole of it or its first half."""
     stream = io.BytesIO()
     with gzip.GzipFile(fileobj=stream, mode="wb", mtime=0) as packed:
         with tarfile.open(fileobj=packed, mode="w") as tar:
             for name, data in files.items():
                 info = tarfile.TarInfo(name)
                 info.size = len(data)
+                info.mode = 0o755 if "/bin/" in name else 0o644
                 tar.addfile(info, io.BytesIO(data))
+            for name, kind, target in links:
+                info = tarfile.TarInfo(name)
+                info.type, info.linkname = kind, target
+                tar.addfile(info)
     data = stream.getvalue()
     (WORK / "a.tar.gz").write_bytes(data[: len(data) // 2] if cut else data)
 
 
-def with_sbom(sbom, files=None):
-    """An archive that holds sbom and files, and its SBOM beside it."""
-    text = json.dumps(sbom).encode()
+def with_sbom_text(text, files=None):
+    """An archive that holds an SBOM of that text and files, and its SBOM beside it."""
     archive({SBOM: text, **(files or {})})
     (WORK / "a.cdx.json").write_bytes(text)
+
+
+def with_sbom(sbom, files=None):
+    with_sbom_text(json.dumps(sbom).encode(), files)
 
 
 SETUPS = {
@@ -81,6 +93,11 @@ SETUPS = {
     "ancestor_without_version": lambda: with_sbom(
         {"components": [{"type": "library", "name": "libc6-dev",
                          "pedigree": {"ancestors": [{"type": "library", "name": "glibc"}]}}]}),
+    "symlink_program": lambda: archive({"a/bin/hello": b"hello\n"},
+                                       links=[("a/bin/hello", tarfile.SYMTYPE, "/bin/sh")]),
+    "hard_link": lambda: archive({"a/bin/hello": b"hello\n"},
+                                 links=[("a/bin/again", tarfile.LNKTYPE, "a/bin/hello")]),
+    "sbom_nested_deeply": lambda: with_sbom_text(b"[" * 200000 + b"]" * 200000),
     "file": lambda: (WORK / "file").write_text("a file\n", encoding="utf-8"),
     "proc": lambda: None,
 }

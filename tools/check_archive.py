@@ -1,0 +1,343 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
+"""Checks that an archive of the suite is what every archive must be.
+
+    tools/check_archive.py [--programs DIR] [--shared-runtime] ARCHIVE...
+
+For each .tar.gz or .zip:
+- its members lie in one folder, named as the archive; each is a regular file or a folder (no
+  link of any kind, no device), named once; folders have mode 755, files 644 or, in bin/, 755;
+  a .tar.gz's owners are root and every member has one and the same time;
+- bin/ holds the programs (with --programs, exactly those of DIR's folders: `.exe` in a .zip,
+  `.wasm` beside the WebAssembly launcher), and a Windows program's PE time stamp is 0;
+- share/doc/console_suite/ holds README.md and LICENSE; a .tar.gz holds each program's manual
+  page; WebAssembly programs come with share/console_suite/wasi-run.mjs, and static Linux
+  programs (ELF, unless --shared-runtime) with glibc-source.txt;
+- the third-party notices: where the archive holds its SBOM, <archive name>.cdx.json, that is the
+  same bytes as the copy beside the archive, and names every program in bin/ and no other, with
+  the SHA-256 and SHA-512 of the file in the archive, and every runtime component has its
+  copyright file in third-party/copyright/; without an SBOM, static programs' third-party/README
+  says that the notices are missing.
+One line for each archive; the first fault ends the check with one line on standard error and
+status 1, a fault of the SBOM named by its place, a JSON pointer such as /components/0/hashes.
+Members are read as a stream, a block at a time, so a huge one costs time but not memory.
+Validation against the CycloneDX schema is tools/sbom/validate.mjs's.
+"""
+
+import argparse
+import gzip
+import hashlib
+import json
+import os
+import stat
+import struct
+import sys
+import tarfile
+import zipfile
+import zlib
+
+DOC = "share/doc/console_suite"
+LAUNCHER = "share/console_suite/wasi-run.mjs"
+BLOCK = 1 << 20
+# What is read of a member whose bytes are checked: the SBOM whole, a program's head (its ELF or
+# PE header).
+SBOM_LIMIT = 16 << 20
+HEAD = 4096
+
+
+class Fault(ValueError):
+    """What is wrong with an archive, in one line."""
+
+
+class Member:
+    """A file of the archive: its digests, its head and, for the SBOM, its bytes."""
+
+    def __init__(self, mode, keep):
+        self.mode = mode
+        self.sha256, self.sha512 = hashlib.sha256(), hashlib.sha512()
+        self.head = b""
+        self.data = bytearray() if keep else None
+
+    def feed(self, stream, name):
+        while block := stream.read(BLOCK):
+            self.sha256.update(block)
+            self.sha512.update(block)
+            if len(self.head) < HEAD:
+                self.head += block[:HEAD - len(self.head)]
+            if self.data is not None:
+                if len(self.data) + len(block) > SBOM_LIMIT:
+                    raise Fault(f"{name} is larger than an SBOM can be ({SBOM_LIMIT} bytes)")
+                self.data += block
+
+
+def relative(name, base, seen):
+    """The member's path below the top folder, which must be named base; each name once."""
+    parts = name.rstrip("/").split("/")
+    if parts[0] in ("", ".") or ".." in parts:
+        raise Fault(f"holds {name}, which is not a plain path in a folder")
+    if len(parts) == 1 and not name.endswith("/") and parts[0] != base:
+        raise Fault(f"holds {parts[0]} at its top, not in a folder")
+    if parts[0] != base:
+        raise Fault(f"holds {name}, outside its one folder {base}/")
+    path = "/".join(parts[1:])
+    if path in seen:
+        raise Fault(f"holds {name} twice")
+    seen.add(path)
+    return path
+
+
+def check_mode(path, mode, is_folder):
+    wanted = {0o755} if is_folder else ({0o644, 0o755} if path.startswith("bin/") else {0o644})
+    if mode not in wanted:
+        raise Fault(f"{path or 'its folder'} has mode {mode:03o}, not "
+                    f"{' or '.join(f'{m:03o}' for m in sorted(wanted))}")
+
+
+def keep(path, base):
+    return path == f"{DOC}/{base}.cdx.json"
+
+
+def read_tar(archive, base):
+    files, times, seen = {}, set(), set()
+    with tarfile.open(archive, "r|gz") as stream:
+        for info in stream:
+            kind = ("a folder" if info.isdir() else "a file" if info.isreg() else
+                    "a symbolic link" if info.issym() else "a hard link" if info.islnk() else
+                    "a special file")
+            if kind not in ("a folder", "a file"):
+                raise Fault(f"{info.name} is {kind}, not a file or a folder")
+            path = relative(info.name, base, seen)
+            if info.uid != 0 or info.gid != 0:
+                raise Fault(f"{info.name} is owned by {info.uid}:{info.gid}, not root")
+            check_mode(path, info.mode & 0o7777, info.isdir())
+            times.add(info.mtime)
+            if info.isreg():
+                member = Member(info.mode & 0o7777, keep(path, base))
+                member.feed(stream.extractfile(info), info.name)
+                files[path] = member
+    if len(times) > 1:
+        raise Fault(f"its members have {len(times)} different times, not one")
+    return files
+
+
+def read_zip(archive, base):
+    files, times, seen = {}, set(), set()
+    with zipfile.ZipFile(archive) as stream:
+        for info in stream.infolist():
+            path = relative(info.filename, base, seen)
+            mode = info.external_attr >> 16
+            if not (stat.S_ISREG(mode) or stat.S_ISDIR(mode)):
+                raise Fault(f"{info.filename} is not a file or a folder")
+            check_mode(path, stat.S_IMODE(mode), info.is_dir())
+            times.add(info.date_time)
+            if not info.is_dir():
+                member = Member(stat.S_IMODE(mode), keep(path, base))
+                with stream.open(info) as data:
+                    member.feed(data, info.filename)
+                files[path] = member
+    if len(times) > 1:
+        raise Fault(f"its members have {len(times)} different times, not one")
+    return files
+
+
+def members(archive, base):
+    """{path below the archive's top folder: Member} of its files."""
+    try:
+        if archive.endswith(".zip"):
+            files = read_zip(archive, base)
+        elif archive.endswith(".tar.gz"):
+            files = read_tar(archive, base)
+        else:
+            raise Fault("is neither a .tar.gz nor a .zip")
+    except EOFError as error:
+        raise Fault("is truncated") from error
+    except (tarfile.TarError, zipfile.BadZipFile, zlib.error, gzip.BadGzipFile) as error:
+        # Read as a stream, a .tar.gz cut short ends in a header or a block cut short.
+        if any(word in str(error) for word in ("truncated", "unexpected end")):
+            raise Fault("is truncated") from error
+        kind = ".zip" if archive.endswith(".zip") else ".tar.gz"
+        raise Fault(f"is not a {kind}: {error}") from error
+    if not files:
+        raise Fault("holds no files")
+    return files
+
+
+# The names JSON gives its types, for an SBOM's faults.
+KINDS = {dict: "an object", list: "an array", str: "a string", bool: "a boolean",
+         int: "a number", float: "a number", type(None): "null"}
+
+
+def typed(node, pointer, kind):
+    """node, which is at pointer in the SBOM and must be of that kind."""
+    if not isinstance(node, kind):
+        raise Fault(f"its SBOM's {pointer} is {KINDS[type(node)]}, not {KINDS[kind]}")
+    return node
+
+
+def member(node, pointer, key, kind):
+    """node[key], of that kind."""
+    if key not in node:
+        raise Fault(f"its SBOM has no {pointer}/{key}")
+    return typed(node[key], f"{pointer}/{key}", kind)
+
+
+def objects(node, pointer, key, required=True):
+    """(pointer, object) of each item of the array node[key]."""
+    items = member(node, pointer, key, list) if required or key in node else []
+    return [(f"{pointer}/{key}/{index}", typed(item, f"{pointer}/{key}/{index}", dict))
+            for index, item in enumerate(items)]
+
+
+def check_sbom(archive, base, files):
+    """The SBOM's programs with their hashes; the number of its runtime components."""
+    name = f"{base}.cdx.json"
+    inside = bytes(files[f"{DOC}/{name}"].data)
+    beside = os.path.join(os.path.dirname(archive), name)
+    try:
+        with open(beside, "rb") as stream:
+            if stream.read(SBOM_LIMIT + 1) != inside:
+                raise Fault(f"holds another SBOM than {beside}")
+    except OSError as error:
+        raise Fault(f"cannot read the SBOM beside it, {beside}: {error.strerror}") from error
+    try:
+        sbom = json.loads(inside)
+    except RecursionError as error:
+        raise Fault("its SBOM is nested too deeply to be read") from error
+    except ValueError as error:
+        raise Fault(f"its SBOM is not JSON: {error}") from error
+    if not isinstance(sbom, dict):
+        raise Fault(f"its SBOM is {KINDS[type(sbom)]}, not an object")
+
+    listed = {}
+    components = objects(sbom, "", "components")
+    for pointer, component in components:
+        paths = []
+        for where, prop in objects(component, pointer, "properties", required=False):
+            if member(prop, where, "name", str) == "console_suite:path":
+                paths.append(member(prop, where, "value", str))
+        if member(component, pointer, "type", str) == "application":
+            if len(paths) != 1:
+                raise Fault(f"its SBOM's {pointer} has {len(paths)} console_suite:path "
+                            "properties, not one")
+            if paths[0] in listed:
+                raise Fault(f"its SBOM names {paths[0]} twice")
+            listed[paths[0]] = {member(h, where, "alg", str): member(h, where, "content", str)
+                                for where, h in objects(component, pointer, "hashes")}
+        else:
+            library = member(component, pointer, "name", str)
+            if f"{DOC}/third-party/copyright/{library}" not in files:
+                raise Fault(f"lacks the copyright file of {library}")
+    shipped = sorted(path for path in files if path.startswith("bin/"))
+    if sorted(listed) != shipped:
+        raise Fault(f"ships {shipped}, its SBOM lists {sorted(listed)}")
+    for path in shipped:
+        actual = {"SHA-256": files[path].sha256.hexdigest(),
+                  "SHA-512": files[path].sha512.hexdigest()}
+        for alg, digest in actual.items():
+            if alg not in listed[path]:
+                raise Fault(f"{path}: its SBOM gives no {alg}")
+            if listed[path][alg] != digest:
+                raise Fault(f"{path}: its {alg} is {digest}, the SBOM says {listed[path][alg]}")
+    return len(components) - len(listed)
+
+
+def pe_time_stamp(head):
+    """The TimeDateStamp of a PE file's COFF header, or None where the head holds none."""
+    if len(head) < 0x40 or head[:2] != b"MZ":
+        return None
+    offset = struct.unpack_from("<I", head, 0x3C)[0]
+    if offset + 12 > len(head) or head[offset:offset + 4] != b"PE\0\0":
+        return None
+    return struct.unpack_from("<I", head, offset + 8)[0]
+
+
+def check(archive, programs, shared_runtime):
+    base = os.path.basename(archive).removesuffix(".zip").removesuffix(".tar.gz")
+    files = members(archive, base)
+    is_zip = archive.endswith(".zip")
+    sbom = f"{DOC}/{base}.cdx.json"
+    components = check_sbom(archive, base, files) if sbom in files else None
+
+    shipped = sorted(path[len("bin/"):] for path in files if path.startswith("bin/"))
+    wasm = LAUNCHER in files
+    suffix = ".exe" if is_zip else ".wasm" if wasm else ""
+    if programs is not None:
+        wanted = sorted(name + suffix for name in programs)
+        if shipped != wanted:
+            raise Fault(f"holds the programs {shipped} in bin/, not {wanted}")
+    if not shipped:
+        raise Fault("holds no program in bin/")
+    elf = False
+    for name in shipped:
+        program = files[f"bin/{name}"]
+        if program.mode != 0o755:
+            raise Fault(f"bin/{name} has mode {program.mode:03o}, not 755")
+        elf = elf or program.head.startswith(b"\x7fELF")
+        if is_zip:
+            stamp = pe_time_stamp(program.head)
+            if stamp is None:
+                raise Fault(f"bin/{name} is not a Windows program")
+            if stamp != 0:
+                raise Fault(f"bin/{name} has the PE time stamp {stamp}, not 0")
+
+    wanted = [f"{DOC}/README.md", f"{DOC}/LICENSE"]
+    if not is_zip:
+        wanted += [f"share/man/man1/{name.removesuffix(suffix)}.1.gz" for name in shipped]
+    if elf and not shared_runtime:
+        wanted.append(f"{DOC}/glibc-source.txt")
+    if not shared_runtime:
+        wanted.append(f"{DOC}/third-party/README")
+    for path in wanted:
+        if path not in files:
+            raise Fault(f"lacks {path}")
+    if components is not None:
+        return (f"{archive}: {len(shipped)} programs in one folder with their documentation; its "
+                f"SBOM names them with their hashes and {components} runtime components with "
+                "their notices")
+    if shared_runtime:
+        return f"{archive}: {len(shipped)} programs in one folder with their documentation"
+    notice = files[f"{DOC}/third-party/README"]
+    if not notice.head.startswith(b"Third-party code in these programs: NOTICES MISSING"):
+        raise Fault(f"has no SBOM, and its {DOC}/third-party/README does not say that the "
+                    "notices are missing")
+    return (f"{archive}: {len(shipped)} programs in one folder with their documentation; it says "
+            "that it lacks the third-party notices")
+
+
+def program_names(folder):
+    try:
+        return sorted(entry.name for entry in os.scandir(folder) if entry.is_dir())
+    except OSError as error:
+        raise Fault(f"cannot read the programs' folder {folder}: {error.strerror}") from error
+
+
+class Parser(argparse.ArgumentParser):
+    def error(self, message):
+        sys.stderr.write(f"tools/check_archive.py: {message} ({self.format_usage().strip()})\n")
+        sys.exit(1)
+
+
+def main(argv):
+    parser = Parser(prog="tools/check_archive.py")
+    parser.add_argument("--programs", metavar="DIR",
+                        help="the folder whose subfolders name the programs bin/ must hold")
+    parser.add_argument("--shared-runtime", action="store_true",
+                        help="the programs link the shared runtimes: no notices, no glibc source")
+    parser.add_argument("archives", nargs="+", metavar="ARCHIVE")
+    args = parser.parse_args(argv[1:])
+    for archive in args.archives:
+        try:
+            programs = None if args.programs is None else program_names(args.programs)
+            print(check(archive, programs, args.shared_runtime))
+        except OSError as error:
+            sys.stderr.write(f"tools/check_archive.py: {archive}: {error.strerror or error}\n")
+            return 1
+        except (Fault, ValueError) as error:
+            sys.stderr.write(f"tools/check_archive.py: {archive}: {error}\n")
+            return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
