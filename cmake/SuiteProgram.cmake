@@ -100,7 +100,8 @@ function(suite_find_programs out_var)
   set(parts
       "<name>.cpp" "the source" expected.out "the expected standard output" summary.txt
       "the manual page's one-line summary" writes.txt "the manual page's text of what it writes")
-  # CMake's own targets, and the build's folders and files at the top of the build tree.
+  # The names CMake reserves for its own targets (policy CMP0037, in any generator, with testing
+  # and CPack on), and the build's folders and files at the top of the build tree: the one list.
   set(taken
       all
       changelog
@@ -114,6 +115,7 @@ function(suite_find_programs out_var)
       man
       package
       package_source
+      preinstall
       rebuild_cache
       support
       test

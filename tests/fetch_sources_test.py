@@ -53,6 +53,11 @@ def digest(path):
 
 
 def main():
+    missing = [tool for tool in ("apt-get", "dpkg-source", "dpkg-scansources")
+               if not shutil.which(tool)]
+    if missing:
+        print(f"skipped: {', '.join(missing)} not on PATH (apt and dpkg-dev)")
+        return 0
     shutil.rmtree(WORK, ignore_errors=True)
     repo = WORK / "repo"
     repo.mkdir(parents=True)

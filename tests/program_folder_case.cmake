@@ -6,7 +6,7 @@
 #   SOURCE     the source tree
 #   WORK_DIR   the case's folder, made anew
 #   GENERATOR  the generator to configure with
-#   NAME       the program folder's name; it holds repeat_value's files, renamed
+#   NAME       the program folder's name; it holds a program of the fixture's own
 #   CHANGE     "-"; "remove:<file>"; "write:<file>:<text>", where @semicolon@, @backslash@, @cr@
 #              and @lf@ stand for those characters
 #   EXPECTED   the message, with CMake's line breaks in it folded into single spaces, and
@@ -19,11 +19,11 @@ set(tree "${WORK_DIR}/tree")
 file(COPY "${SOURCE}/CMakeLists.txt" "${SOURCE}/LICENSE" "${SOURCE}/README.md" "${SOURCE}/cmake"
           "${SOURCE}/support" "${SOURCE}/man" DESTINATION "${tree}")
 set(folder "${tree}/programs/${NAME}")
-file(MAKE_DIRECTORY "${folder}")
-foreach(file IN ITEMS expected.out summary.txt writes.txt)
-  file(COPY_FILE "${SOURCE}/programs/repeat_value/${file}" "${folder}/${file}")
-endforeach()
-file(COPY_FILE "${SOURCE}/programs/repeat_value/repeat_value.cpp" "${folder}/${NAME}.cpp")
+# A whole program folder of the fixture's own, then the case's change to it.
+file(WRITE "${folder}/${NAME}.cpp" "int main() { return 0; }\n")
+file(WRITE "${folder}/expected.out" "")
+file(WRITE "${folder}/summary.txt" "exit at once\n")
+file(WRITE "${folder}/writes.txt" "nothing\n")
 
 if(CHANGE MATCHES "^remove:(.*)$")
   file(REMOVE "${folder}/${CMAKE_MATCH_1}")

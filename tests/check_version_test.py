@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
+"""tests/check_version.py against source trees of its own, at version 2.0.0: each case writes
+one file besides CMakeLists.txt, and compares the exit status and standard output.
+
+    check_version_test.py CHECKER WORK_DIR
+"""
+
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+CHECKER, WORK = (Path(arg).resolve() for arg in sys.argv[1:3])
+CHANGELOG = ("console-suite ({}) unstable; urgency=medium\n\n  * A release.\n\n"
+             " -- someone <someone@example.org>  Tue, 22 Dec 2026 00:00:00 +0000\n\n"
+             "console-suite (1.9.0) unstable; urgency=medium\n")
+STALE = ("{}:{}: names version 1.9.0 (\"{}\"); the version is 2.0.0\n")
+# name, file, its text, exit status, standard output
+CASES = [
+    ("current", "README.md", "Unpack console_suite-2.0.0-s390x-linux-gnu.tar.gz.\n", 0, ""),
+    ("other_numbers", "README.md", "CMake 3.25.1 and g++ 12.2.0; console_suite-<version>.\n", 0,
+     ""),
+    ("stale_archive_name", "docs/RELEASING.md", "One\nconsole_suite-1.9.0-Source.tar.gz\n", 1,
+     STALE.format("docs/RELEASING.md", 2, "console_suite-1.9.0")),
+    ("stale_package_name", "README.md", "apt install ./console-suite_1.9.0_amd64.deb\n", 1,
+     STALE.format("README.md", 1, "console-suite_1.9.0")),
+    ("older_changelog_entries", "cmake/debian/changelog", CHANGELOG.format("2.0.0"), 0, ""),
+    ("changelog_not_bumped", "cmake/debian/changelog", CHANGELOG.format("1.9.0"), 1,
+     STALE.format("cmake/debian/changelog", 1, "console-suite (1.9.0")),
+]
+
+
+def main():
+    failures = []
+    for name, path, text, status, output in CASES:
+        root = WORK / name
+        shutil.rmtree(root, ignore_errors=True)
+        (root / path).parent.mkdir(parents=True, exist_ok=True)
+        (root / "CMakeLists.txt").write_text("project(\n  console_suite\n  VERSION 2.0.0)\n")
+        (root / path).write_text(text)
+        done = subprocess.run([sys.executable, str(CHECKER), str(root)], capture_output=True,
+                              text=True, check=False)
+        if done.returncode != status or done.stdout != output:
+            failures.append(f"{name}: status {done.returncode} and output {done.stdout!r}, not "
+                            f"{status} and {output!r}")
+    for failure in failures:
+        print(failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
