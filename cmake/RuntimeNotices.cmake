@@ -30,6 +30,18 @@ if(not_owned)
 endif()
 
 set(notices_dir ${SUITE_LINK_RECORDS_DIR})
+
+# The C library the links will take, known before anything is built, so that a release can fetch
+# its source first (tools/glibc_sources.py --libraries).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
+  execute_process(
+    COMMAND ${CMAKE_CXX_COMPILER} ${flags} -print-file-name=libc.a
+    OUTPUT_VARIABLE c_library
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  file(REAL_PATH "${c_library}" c_library)
+  file(WRITE ${notices_dir}/c-library "${c_library}\n")
+endif()
 set(records "")
 foreach(program IN LISTS SUITE_PROGRAMS)
   list(APPEND records "${program}=${SUITE_LINK_RECORDS_DIR}/${program}.inputs")

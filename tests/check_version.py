@@ -8,7 +8,7 @@
 The version is project(VERSION) in CMakeLists.txt; a bump is that and a new entry at the top of
 cmake/debian/changelog (the configure refuses a tree whose newest entry is for another version).
 Every other place that names the suite's version (an archive's or package's file name, the
-manual pages' header, "console_suite 1.2.3") must name that one. Older entries of the changelog
+manual pages' header, the suite's name and a version after it) must name that one. Older entries of the changelog
 are history and are not read. Each file and line that names another is printed; the exit status
 is 1 if there is any.
 """

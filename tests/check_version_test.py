@@ -13,22 +13,24 @@ import sys
 from pathlib import Path
 
 CHECKER, WORK = (Path(arg).resolve() for arg in sys.argv[1:3])
-CHANGELOG = ("console-suite ({}) unstable; urgency=medium\n\n  * A release.\n\n"
-             " -- someone <someone@example.org>  Tue, 22 Dec 2026 00:00:00 +0000\n\n"
-             "console-suite (1.9.0) unstable; urgency=medium\n")
-STALE = ("{}:{}: names version 1.9.0 (\"{}\"); the version is 2.0.0\n")
+# The suite's names, kept apart from the versions here, so that this file names no version of
+# the suite to the check itself.
+SUITE, PACKAGE = "console_suite", "console-suite"
+CHANGELOG = (PACKAGE + " ({}) unstable; urgency=medium\n\n  * A release.\n\n"
+             " -- someone <someone@example.org>  Tue, 22 Dec 2026 00:00:00 +0000\n\n" +
+             PACKAGE + " (1.9.0) unstable; urgency=medium\n")
+STALE = "{}:{}: names version 1.9.0 (\"{}\"); the version is 2.0.0\n"
 # name, file, its text, exit status, standard output
 CASES = [
-    ("current", "README.md", "Unpack console_suite-2.0.0-s390x-linux-gnu.tar.gz.\n", 0, ""),
-    ("other_numbers", "README.md", "CMake 3.25.1 and g++ 12.2.0; console_suite-<version>.\n", 0,
-     ""),
-    ("stale_archive_name", "docs/RELEASING.md", "One\nconsole_suite-1.9.0-Source.tar.gz\n", 1,
-     STALE.format("docs/RELEASING.md", 2, "console_suite-1.9.0")),
-    ("stale_package_name", "README.md", "apt install ./console-suite_1.9.0_amd64.deb\n", 1,
-     STALE.format("README.md", 1, "console-suite_1.9.0")),
+    ("current", "README.md", f"Unpack {SUITE}-2.0.0-s390x-linux-gnu.tar.gz.\n", 0, ""),
+    ("other_numbers", "README.md", f"CMake 3.25.1 and g++ 12.2.0; {SUITE}-<version>.\n", 0, ""),
+    ("stale_archive_name", "docs/RELEASING.md", f"One\n{SUITE}-1.9.0-Source.tar.gz\n", 1,
+     STALE.format("docs/RELEASING.md", 2, f"{SUITE}-1.9.0")),
+    ("stale_package_name", "README.md", f"apt install ./{PACKAGE}_1.9.0_amd64.deb\n", 1,
+     STALE.format("README.md", 1, f"{PACKAGE}_1.9.0")),
     ("older_changelog_entries", "cmake/debian/changelog", CHANGELOG.format("2.0.0"), 0, ""),
     ("changelog_not_bumped", "cmake/debian/changelog", CHANGELOG.format("1.9.0"), 1,
-     STALE.format("cmake/debian/changelog", 1, "console-suite (1.9.0")),
+     STALE.format("cmake/debian/changelog", 1, f"{PACKAGE} (1.9.0")),
 ]
 
 

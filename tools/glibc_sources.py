@@ -5,15 +5,23 @@
 libraries named in the given SBOMs were built from, one "name version" a line, sorted, each once.
 
     tools/glibc_sources.py SBOM...
+    tools/glibc_sources.py --libraries LIBRARY...
 
-tools/provenance/write_sbom.py records them as each runtime component's pedigree.ancestors: its own source
-package, then those of its Built-Using field. An SBOM that does not hold them so is refused in one
-line that names it and the place of the fault, a JSON pointer such as /components/0/pedigree.
+tools/provenance/write_sbom.py records them as each runtime component's pedigree.ancestors: its
+own source package, then those of its Built-Using field. An SBOM that does not hold them so is
+refused in one line that names it and the place of the fault, a JSON pointer such as
+/components/0/pedigree. With --libraries, the same is asked of dpkg for the C libraries the builds
+will link (each build tree's runtime-components/c-library), so that a release can fetch their
+source before it builds anything.
 """
 
 import json
+import os
 import re
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "provenance"))
+import runtime_components  # noqa: E402  pylint: disable=wrong-import-position
 
 # cross-toolchain-base and its other families: -ports, -mipsen, ...
 WANTED = re.compile(r"glibc|cross-toolchain-base(-[a-z]+)?")
@@ -54,10 +62,34 @@ def ancestors(path):
             yield typed(ancestor["name"], f"{where}/name", str), ancestor["version"]
 
 
+def planned(libraries):
+    """(name, version) of the source packages of the Debian packages that installed libraries."""
+    found = set()
+    for library in libraries:
+        names = runtime_components.candidates(library)
+        owner = next((line.rsplit(": ", 1)[0].split(", ")[0]
+                      for line in runtime_components.query(["-S"] + names).splitlines()
+                      if ": " in line and not line.startswith("diversion by ")), None)
+        if owner is None:
+            raise ValueError(f"{library}: no Debian package owns it")
+        for package in runtime_components.describe([owner]).values():
+            found.add((package["source"], package["source_version"]))
+            found.update((used["name"], used["version"]) for used in package["built_using"])
+    return {(name, version) for name, version in found if WANTED.fullmatch(name)}
+
+
 def main(argv):
     if len(argv) < 2:
-        sys.stderr.write("usage: tools/glibc_sources.py SBOM...\n")
+        sys.stderr.write("usage: tools/glibc_sources.py SBOM... | --libraries LIBRARY...\n")
         return 1
+    if argv[1] == "--libraries":
+        try:
+            found = planned(argv[2:])
+        except ValueError as error:
+            sys.stderr.write(f"tools/glibc_sources.py: {error}\n")
+            return 1
+        sys.stdout.writelines(f"{name} {version}\n" for name, version in sorted(found))
+        return 0
     found = set()
     for path in argv[1:]:
         try:
