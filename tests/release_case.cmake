@@ -11,7 +11,10 @@
 #   SETUP      "-"; "dirty": a tracked file of the copy changed; "nested": the copy is not a
 #              repository of its own but a folder in outer/, one; "unreadable": the copy's .git
 #              names a repository that is gone, as git sees one it may not read; "no_targets":
-#              the copy's cmake/targets.txt lists none
+#              the copy's cmake/targets.txt lists none; "locked": DIR is locked, as by
+#              another release
+#              Also in WORK_DIR: linked/ (a marker that is a link to victim.txt), newline/ (a
+#              marker and a file whose name holds a line feed), locked/ (empty)
 #   CWD        where the release runs, in WORK_DIR
 #   ARGUMENTS  its arguments, separated by spaces
 #   EPOCH      SOURCE_DATE_EPOCH; empty: unset
@@ -64,7 +67,17 @@ else()
   set(tree "${WORK_DIR}/tree")
 endif()
 file(COPY "${SOURCE}/tools" "${SOURCE}/README.md" DESTINATION "${tree}")
+file(COPY "${SOURCE}/cmake/targets.txt" DESTINATION "${tree}/cmake")
 file(WRITE "${WORK_DIR}/foreign/user.txt" "a user's own file\n")
+# A marker that is a link to a user's file, and a file whose name holds a line feed that would
+# read as a file of the release.
+file(WRITE "${WORK_DIR}/victim.txt" "a user's own file\n")
+file(MAKE_DIRECTORY "${WORK_DIR}/linked")
+file(CREATE_LINK ../victim.txt "${WORK_DIR}/linked/.console_suite-release" SYMBOLIC)
+file(WRITE "${WORK_DIR}/newline/.console_suite-release" "SHA256SUMS\n")
+file(WRITE "${WORK_DIR}/newline/SHA256SUMS" "")
+file(WRITE "${WORK_DIR}/newline/my-notes\nSHA256SUMS" "a user's own file\n")
+file(MAKE_DIRECTORY "${WORK_DIR}/locked")
 file(WRITE "${WORK_DIR}/marked/.console_suite-release" "SHA256SUMS\n")
 file(WRITE "${WORK_DIR}/marked/SHA256SUMS" "")
 file(WRITE "${WORK_DIR}/marked/user.txt" "a user's own file\n")
@@ -91,8 +104,13 @@ if(EPOCH)
 else()
   set(epoch --unset=SOURCE_DATE_EPOCH)
 endif()
+# "locked": another release holds DIR, as flock(1) holds it here while the release runs.
+set(holder "")
+if(SETUP STREQUAL "locked")
+  set(holder flock "${WORK_DIR}/locked")
+endif()
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env ${epoch} "${tree}/tools/release" ${arguments}
+  COMMAND ${holder} ${CMAKE_COMMAND} -E env ${epoch} "${tree}/tools/release" ${arguments}
   WORKING_DIRECTORY "${WORK_DIR}/${CWD}"
   RESULT_VARIABLE status
   OUTPUT_VARIABLE stdout
