@@ -1,0 +1,190 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
+"""Interrupts tools/release at a named step and checks that DIR holds one whole release.
+
+    release_interrupt_case.py SOURCE FIXTURE setup
+    release_interrupt_case.py SOURCE FIXTURE CASE SIGNAL STEP HOLDS STATUS
+
+"setup" makes FIXTURE/tree, a git repository of SOURCE's tracked files whose cmake/targets.txt
+lists its first target alone (a release of it takes seconds), and FIXTURE/earlier, a release of
+it. A case copies both into FIXTURE/CASE, commits a change (so the new release differs), and
+runs the release into the copy of the earlier one with a PATH shim that holds it at STEP:
+"build" (its first cpack), "commit_start" (its first rename of a release file into DIR) or
+"commit_end" (the rename of SHA256SUMS, the last). There it sends SIGNAL: INT to the release's
+process group, as Ctrl-C does; TERM to the release; KILL to the release and all it started. It
+then checks the release's exit status (STATUS: a number, or the signal that ended it, such as
+SIGINT, as a shell reports 130) and that DIR holds a whole release,
+every file its SHA256SUMS lists and verifying, and that HOLDS it: "earlier" or "new". After a
+KILL, a release run again must succeed and leave no work folder behind. Prints "skipped: ..."
+where the release cannot run here.
+"""
+
+import hashlib
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+RELEASE_OPTIONS = ["--without-glibc-source"]
+WORK_FOLDER = ".console_suite-work"
+PATTERNS = {
+    "build": ("cpack", ""),
+    "commit_start": ("mv", f"/{WORK_FOLDER}/release/"),
+    "commit_end": ("mv", f"/{WORK_FOLDER}/release/SHA256SUMS"),
+}
+
+
+def run(*command, **kwargs):
+    return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs)
+
+
+def environment(epoch=None):
+    env = {key: value for key, value in os.environ.items() if key != "SOURCE_DATE_EPOCH"}
+    if epoch:
+        env["SOURCE_DATE_EPOCH"] = epoch
+    return env
+
+
+def sums(folder):
+    """DIR's SHA256SUMS, after checking every file it lists; a fault is raised as it reads."""
+    listing = (folder / "SHA256SUMS").read_text(encoding="utf-8")
+    for line in listing.splitlines():
+        digest, name = line.split("  ", 1)
+        actual = hashlib.sha256((folder / name).read_bytes()).hexdigest()
+        if actual != digest:
+            raise ValueError(f"{name}: its SHA-256 is not the one SHA256SUMS lists")
+    return listing
+
+
+def setup(source, fixture):
+    if not (source / ".git").exists():
+        return "not a git checkout: the release's tree is made from the tracked files"
+    for tool in ("dpkg-query", "dpkg-buildflags", "dpkg-deb", "flock", "git"):
+        if not shutil.which(tool):
+            return f"{tool}, which the release needs, is not on PATH"
+    shutil.rmtree(fixture, ignore_errors=True)
+    tree = fixture / "tree"
+    tree.mkdir(parents=True)
+    tracked = run("git", "-C", str(source), "ls-files", "-z").stdout.split("\0")
+    for name in filter(None, tracked):
+        if (source / name).is_file():
+            (tree / name).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(source / name, tree / name)
+    targets = tree / "cmake/targets.txt"
+    lines = targets.read_text(encoding="utf-8").splitlines(keepends=True)
+    comments = [line for line in lines if line.lstrip().startswith("#") or not line.strip()]
+    first = next(line for line in lines if line not in comments)
+    targets.write_text("".join(comments) + first, encoding="utf-8")
+    git = ["git", "-C", str(tree), "-c", "user.name=test", "-c", "user.email=test@example.org",
+           "-c", "commit.gpgsign=false"]
+    run(*git, "init", "-q")
+    run(*git, "add", "-A")
+    run(*git, "commit", "-q", "-m", "the suite, with one target")
+    run(str(tree / "tools/release"), *RELEASE_OPTIONS, str(fixture / "earlier"),
+        env=environment())
+    return None
+
+
+def shim(folder, tool, pattern):
+    """A tool of that name first on PATH that holds the call whose arguments hold pattern until
+    folder/go exists, having made folder/held."""
+    real = shutil.which(tool)
+    folder.mkdir(parents=True)
+    script = folder / tool
+    script.write_text(
+        "#!/bin/sh\n"
+        f'case "$*" in *"{pattern}"*)\n'
+        f'  if [ ! -e "{folder}/held" ]; then\n'
+        f'    : >"{folder}/held"\n'
+        f'    while [ ! -e "{folder}/go" ]; do sleep 0.05; done\n'
+        "  fi ;;\n"
+        "esac\n"
+        f'exec "{real}" "$@"\n', encoding="utf-8")
+    script.chmod(0o755)
+
+
+def case(source, fixture, name, signal_name, step, holds, status):
+    del source
+    if not (fixture / "earlier").is_dir():
+        return "the set-up made no release"
+    work = fixture / name
+    shutil.rmtree(work, ignore_errors=True)
+    shutil.copytree(fixture / "tree", work / "tree", symlinks=True)
+    shutil.copytree(fixture / "earlier", work / "dir", symlinks=True)
+    earlier = sums(work / "dir")
+    tree = work / "tree"
+    with open(tree / "README.md", "a", encoding="utf-8") as readme:
+        readme.write("\nA change, so that the new release differs.\n")
+    git = ["git", "-C", str(tree), "-c", "user.name=test", "-c", "user.email=test@example.org",
+           "-c", "commit.gpgsign=false"]
+    run(*git, "commit", "-q", "-a", "-m", "a change")
+    tool, pattern = PATTERNS[step]
+    shim(work / "shim", tool, pattern)
+    env = environment(str(int(run(*git, "log", "-1", "--format=%ct").stdout) + 86400))
+    env["PATH"] = f"{work / 'shim'}:{env['PATH']}"
+    release = subprocess.Popen([str(tree / "tools/release"), *RELEASE_OPTIONS, str(work / "dir")],
+                               env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, start_new_session=True)
+    deadline = time.monotonic() + 600
+    while not (work / "shim/held").exists():
+        if release.poll() is not None or time.monotonic() > deadline:
+            return f"FAIL: the release ended ({release.returncode}) before {step}: " \
+                   f"{release.stderr.read().decode(errors='replace')}"
+        time.sleep(0.05)
+    if signal_name == "INT":
+        os.killpg(release.pid, signal.SIGINT)
+    elif signal_name == "TERM":
+        os.kill(release.pid, signal.SIGTERM)
+    else:
+        os.kill(release.pid, signal.SIGKILL)
+        release.wait()
+        os.killpg(release.pid, signal.SIGKILL)
+    time.sleep(0.5)
+    (work / "shim/go").touch()
+    try:
+        release.wait(timeout=600)
+    except subprocess.TimeoutExpired:
+        os.killpg(release.pid, signal.SIGKILL)
+        return "FAIL: the release did not end after the signal"
+    failures = []
+    code = release.returncode
+    got = signal.Signals(-code).name if code < 0 else str(code)
+    if got != status:
+        failures.append(f"exit status {got}, not {status}")
+    try:
+        now = sums(work / "dir")
+        held = "earlier" if now == earlier else "new"
+        if held != holds:
+            failures.append(f"DIR holds the {held} release, not the {holds}")
+    except (OSError, ValueError) as error:
+        failures.append(f"DIR holds no whole release: {error}")
+    if signal_name == "KILL":
+        again = subprocess.run([str(tree / "tools/release"), *RELEASE_OPTIONS, str(work / "dir")],
+                               env=environment(), capture_output=True, text=True, check=False)
+        if again.returncode != 0:
+            failures.append(f"the release run again failed: {again.stderr.strip()}")
+        elif (work / "dir" / WORK_FOLDER).exists():
+            failures.append("the release run again left its work folder behind")
+    if failures:
+        return "FAIL: " + "; ".join(failures)
+    shutil.rmtree(work, ignore_errors=True)
+    return None
+
+
+def main(argv):
+    source, fixture = Path(argv[1]).resolve(), Path(argv[2]).resolve()
+    why = setup(source, fixture) if argv[3] == "setup" else case(source, fixture, *argv[3:8])
+    if why and why.startswith("FAIL: "):
+        print(why[len("FAIL: "):])
+        return 1
+    if why:
+        print(f"skipped: {why}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
