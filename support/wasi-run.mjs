@@ -9,7 +9,7 @@
 // mode, which every other holder of a pipe or socket shares. The program writes to the
 // descriptors itself, through the WASI module.
 import { writeSync } from 'node:fs';
-import { readFile } from 'node:fs/promises';
+import { readFile, stat } from 'node:fs/promises';
 import { WASI } from 'node:wasi';
 
 // One line on descriptor 2, written directly for the same reason, then the status.
@@ -22,8 +22,16 @@ const [program, ...args] = process.argv.slice(2);
 if (program === undefined) {
   fail('usage: node wasi-run.mjs PROGRAM.wasm [ARGUMENT...]', 2);
 }
+// V8 compiles no module larger than 1 GiB; a device or a pipe may have no end at all.
+const largest = 1 << 30;
 let bytes;
 try {
+  const found = await stat(program);
+  if (!found.isFile() && !found.isDirectory()) {
+    fail(`cannot run ${program}: it is not a file`, 1);
+  } else if (found.size > largest) {
+    fail(`cannot run ${program}: it is larger than a WebAssembly module can be (1 GiB)`, 1);
+  }
   bytes = await readFile(program);
 } catch (error) {
   fail(`cannot read ${program}: ${error.code ?? error.message}`, 1);
@@ -55,4 +63,13 @@ if (exported.has('_initialize')) {
   fail(`cannot run ${program}: it exports _initialize, as a library does, not a program`, 1);
 }
 const instance = await WebAssembly.instantiate(module, imports);
-process.exit(wasi.start(instance));
+// A trap (abort(), an out-of-bounds access) ends the program as SIGABRT ends a native one: one
+// line, and the status a shell reports for it, never the 1 of the program's own exit(1).
+let status;
+try {
+  status = wasi.start(instance);
+} catch (error) {
+  if (!(error instanceof WebAssembly.RuntimeError)) throw error;
+  fail(`${program} ended by a WebAssembly trap: ${error.message}`, 134);
+}
+process.exit(status);

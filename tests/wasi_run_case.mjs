@@ -9,8 +9,9 @@
 // MODULE is what program.wasm in WORK_DIR is: no_argument (none is given), missing, folder,
 // text, truncated (a module's header, then a section cut short), or a module that is complete
 // but for what its name says: no_start, no_memory, library (it also exports _initialize),
-// foreign_import (it imports env.f), and minimal, a program that does nothing. STDERR is the
-// line without its end, "-" for nothing.
+// foreign_import (it imports env.f), minimal, a program that does nothing, and trap, one that
+// traps as abort() does; or device, the program /dev/zero. STDERR is the line without its end,
+// "-" for nothing.
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -28,11 +29,13 @@ const voidType = section(1, [0x60, 0x00, 0x00]);
 const oneFunction = section(3, [0x00]);
 const memory = section(5, [0x00, 0x01]);
 const emptyBody = section(10, [0x02, 0x00, 0x0b]);
+// A body of one instruction, unreachable: the trap a C program's abort() ends in.
+const trapBody = section(10, [0x03, 0x00, 0x00, 0x0b]);
 const exportStart = [...name('_start'), 0x00, 0x00];
 const exportMemory = [...name('memory'), 0x02, 0x00];
 const exportInitialize = [...name('_initialize'), 0x00, 0x00];
-const program = (exports) => [...header, ...voidType, ...oneFunction, ...memory,
-  ...section(7, ...exports), ...emptyBody];
+const program = (exports, body = emptyBody) => [...header, ...voidType, ...oneFunction,
+  ...memory, ...section(7, ...exports), ...body];
 const modules = {
   text: Buffer.from('caf\xe9\n', 'latin1'),
   truncated: [...header, 0x01, 0x05, 0x01],
@@ -44,16 +47,18 @@ const modules = {
     ...section(2, [...name('env'), ...name('f'), 0x00, 0x00]), ...memory,
     ...section(7, exportStart, exportMemory)],
   minimal: program([exportStart, exportMemory]),
+  trap: program([exportStart, exportMemory], trapBody),
 };
 
 rmSync(workDir, { recursive: true, force: true });
 mkdirSync(workDir, { recursive: true });
-const file = 'program.wasm';
+// device: the program is /dev/zero, which has no end.
+const file = kind === 'device' ? '/dev/zero' : 'program.wasm';
 if (kind === 'folder') {
   mkdirSync(join(workDir, file));
 } else if (kind in modules) {
   writeFileSync(join(workDir, file), new Uint8Array(modules[kind]));
-} else if (kind !== 'no_argument' && kind !== 'missing') {
+} else if (!['no_argument', 'missing', 'device'].includes(kind)) {
   throw new Error(`unknown MODULE '${kind}'`);
 }
 

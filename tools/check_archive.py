@@ -51,18 +51,21 @@ class Fault(ValueError):
 
 
 class Member:
-    """A file of the archive: its digests, its head and, for the SBOM, its bytes."""
+    """A file of the archive: its head, and its digests where it is a program, or its bytes
+    where it is the SBOM; of the rest only what passes."""
 
-    def __init__(self, mode, keep):
+    def __init__(self, mode, path, base):
         self.mode = mode
+        self.program = path.startswith("bin/")
         self.sha256, self.sha512 = hashlib.sha256(), hashlib.sha512()
         self.head = b""
-        self.data = bytearray() if keep else None
+        self.data = bytearray() if path == f"{DOC}/{base}.cdx.json" else None
 
     def feed(self, stream, name):
         while block := stream.read(BLOCK):
-            self.sha256.update(block)
-            self.sha512.update(block)
+            if self.program:
+                self.sha256.update(block)
+                self.sha512.update(block)
             if len(self.head) < HEAD:
                 self.head += block[:HEAD - len(self.head)]
             if self.data is not None:
@@ -94,10 +97,6 @@ def check_mode(path, mode, is_folder):
                     f"{' or '.join(f'{m:03o}' for m in sorted(wanted))}")
 
 
-def keep(path, base):
-    return path == f"{DOC}/{base}.cdx.json"
-
-
 def read_tar(archive, base):
     files, times, seen = {}, set(), set()
     with tarfile.open(archive, "r|gz") as stream:
@@ -113,7 +112,7 @@ def read_tar(archive, base):
             check_mode(path, info.mode & 0o7777, info.isdir())
             times.add(info.mtime)
             if info.isreg():
-                member = Member(info.mode & 0o7777, keep(path, base))
+                member = Member(info.mode & 0o7777, path, base)
                 member.feed(stream.extractfile(info), info.name)
                 files[path] = member
     if len(times) > 1:
@@ -132,7 +131,7 @@ def read_zip(archive, base):
             check_mode(path, stat.S_IMODE(mode), info.is_dir())
             times.add(info.date_time)
             if not info.is_dir():
-                member = Member(stat.S_IMODE(mode), keep(path, base))
+                member = Member(stat.S_IMODE(mode), path, base)
                 with stream.open(info) as data:
                     member.feed(data, info.filename)
                 files[path] = member
