@@ -29,6 +29,15 @@ if(not_owned)
                       "package owns ${compiler_file} (${CMAKE_CXX_COMPILER}): ${without}")
 endif()
 
+# The SBOM hashes the programs as installed and is written beside the documentation, both found
+# below the install root ($DESTDIR and the prefix): folders outside the prefix are not.
+foreach(folder IN ITEMS BINDIR DOCDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${folder}}")
+    message(FATAL_ERROR "The third-party notices need CMAKE_INSTALL_${folder} inside the prefix, "
+                        "not ${CMAKE_INSTALL_${folder}}: ${without}")
+  endif()
+endforeach()
+
 set(notices_dir ${SUITE_LINK_RECORDS_DIR})
 
 # The C library the links will take, known before anything is built, so that a release can fetch

@@ -244,8 +244,7 @@ function(suite_program name)
     set_property(
       TARGET ${name}
       PROPERTY CXX_LINKER_LAUNCHER ${PROJECT_SOURCE_DIR}/tools/provenance/link_inputs.py
-               ${SUITE_LINK_RECORDS_DIR}/${name}.inputs ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-               --)
+               ${SUITE_LINK_RECORDS_DIR}/${name}.inputs ${PROJECT_BINARY_DIR} --)
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # `--strip` runs CMAKE_STRIP with no options; some programs are stripped again after it.

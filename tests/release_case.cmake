@@ -12,7 +12,7 @@
 #              repository of its own but a folder in outer/, one; "unreadable": the copy's .git
 #              names a repository that is gone, as git sees one it may not read; "no_targets":
 #              the copy's cmake/targets.txt lists none; "locked": DIR is locked, as by
-#              another release
+#              another release; "submodule": the copy's index holds a submodule, vendor/lib
 #              Also in WORK_DIR: linked/ (a marker that is a link to victim.txt), newline/ (a
 #              marker and a file whose name holds a line feed), locked/ (empty)
 #   CWD        where the release runs, in WORK_DIR
@@ -92,6 +92,10 @@ run(${git} add -A)
 run(${git} commit -q -m "the release's tools")
 if(SETUP STREQUAL "dirty")
   file(APPEND "${tree}/README.md" "a change not committed\n")
+elseif(SETUP STREQUAL "submodule")
+  run(${git} update-index --add --cacheinfo
+      160000,0123456789abcdef0123456789abcdef01234567,vendor/lib)
+  run(${git} commit -q -m "a submodule")
 elseif(SETUP STREQUAL "unreadable")
   file(REMOVE_RECURSE "${tree}/.git")
   file(WRITE "${tree}/.git" "gitdir: ${WORK_DIR}/gone\n")

@@ -47,12 +47,24 @@ def objects(node, pointer, key):
             for index, item in enumerate(items)]
 
 
+# An SBOM is read whole, up to this size: a larger file, or one without end, is refused.
+LIMIT = 64 << 20
+
+
 def ancestors(path):
     """(name, version) of each source package the SBOM at path names."""
-    with open(path, encoding="utf-8") as stream:
-        sbom = json.load(stream)
+    with open(path, "rb") as stream:
+        data = stream.read(LIMIT + 1)
+    if len(data) > LIMIT:
+        raise ValueError(f"is larger than an SBOM can be ({LIMIT} bytes)")
+    try:
+        sbom = json.loads(data.decode("utf-8"))
+    except RecursionError as error:
+        raise ValueError("is nested too deeply to be an SBOM") from error
     if not isinstance(sbom, dict):
         raise ValueError(f"is {KINDS[type(sbom)]}, not an object")
+    if "components" not in sbom:
+        raise ValueError("has no /components")
     for pointer, component in objects(sbom, "", "components"):
         pedigree = typed(component.get("pedigree", {}), f"{pointer}/pedigree", dict)
         for where, ancestor in objects(pedigree, f"{pointer}/pedigree", "ancestors"):

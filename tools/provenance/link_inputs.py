@@ -3,14 +3,17 @@
 # SPDX-License-Identifier: MIT
 """Runs a link with the linker's trace on and records the runtime files that went into it.
 
-    link_inputs.py RECORD BUILD_TREE SOURCE_TREE -- COMPILER ARGS...
+    link_inputs.py RECORD BUILD_TREE -- COMPILER ARGS...
 
 CMake runs it as the programs' linker launcher. GNU ld traced twice, and lld (ld.lld, wasm-ld)
 traced once, print every object they load, and every archive member as "(archive)member" or
 "archive(member)". RECORD gets, one a line and sorted, each object and each archive that gave at
-least one member, outside the two trees: what the toolchain put in, never the suite's own files.
-An archive the linker opened but took nothing from, and a linker script, are not recorded.
-Whatever else the link writes to standard output is passed on.
+least one member, but for the suite's own: the objects CMake compiled in BUILD_TREE (in a
+CMakeFiles/<target>.dir folder) and the archives it made of them (lib<target>.a beside a
+CMakeFiles/<target>.dir). Anything else is the toolchain's or a user's, wherever it lies, and
+is recorded. An archive the linker opened but took nothing from, and a linker script, are not
+recorded. Whatever else the link writes to standard output is passed on. Paths are bytes, as
+the file system gives them.
 """
 
 import os
@@ -32,17 +35,26 @@ def holds_code_itself(path):
     return not all(byte in b"\t\n\r" or 32 <= byte < 127 for byte in head)
 
 
-def inside(path, trees):
-    return any(os.path.commonpath([path, tree]) == tree for tree in trees)
+def own(path, build_tree):
+    """Whether path is an object or archive this build made of the suite's sources."""
+    if os.path.commonpath([path, build_tree]) != build_tree:
+        return False
+    folder, name = os.path.split(path)
+    if any(part.endswith(".dir") and parent == "CMakeFiles"
+           for parent, part in zip(path.split(os.sep), path.split(os.sep)[1:])):
+        return True
+    target = re.fullmatch(r"lib(.+)\.a", name)
+    return bool(target) and os.path.isdir(os.path.join(folder, "CMakeFiles",
+                                                       target.group(1) + ".dir"))
 
 
 def main(argv):
-    if len(argv) < 6 or argv[4] != "--":
-        sys.stderr.write("usage: link_inputs.py RECORD BUILD_TREE SOURCE_TREE -- COMPILER ARGS\n")
+    if len(argv) < 5 or argv[3] != "--":
+        sys.stderr.write("usage: link_inputs.py RECORD BUILD_TREE -- COMPILER ARGS\n")
         return 1
     record = argv[1]
-    trees = [os.path.realpath(tree) for tree in argv[2:4]]
-    command = argv[5:]
+    build_tree = os.path.realpath(argv[2])
+    command = argv[4:]
     # Twice for GNU ld, which lists archive members only then; lld takes the repetition too.
     link = subprocess.run(command + ["-Wl,--trace", "-Wl,--trace"], stdout=subprocess.PIPE,
                           check=False)
@@ -60,15 +72,15 @@ def main(argv):
         if not path or not os.path.isfile(path):
             passed_on.append(raw)
             continue
-        if inside(os.path.realpath(path), trees):
+        if own(os.path.realpath(path), build_tree):
             continue
         if match or holds_code_itself(path):
             found.add(path)
     sys.stdout.buffer.write(b"".join(passed_on))
 
     os.makedirs(os.path.dirname(os.path.abspath(record)), exist_ok=True)
-    with open(record + ".tmp", "w", encoding="utf-8") as stream:
-        stream.writelines(path + "\n" for path in sorted(found))
+    with open(record + ".tmp", "wb") as stream:
+        stream.writelines(os.fsencode(path) + b"\n" for path in sorted(found))
     os.replace(record + ".tmp", record)
     return 0
 

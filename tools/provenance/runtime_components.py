@@ -46,7 +46,9 @@ FIELDS = ["Package", "Architecture", "Version", "source:Package", "source:Versio
 
 
 def fail(message):
-    sys.stderr.write(f"runtime_components.py: {message}\n")
+    # A path's bytes that are no UTF-8 are shown as \xNN.
+    shown = message.encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace")
+    sys.stderr.write(f"runtime_components.py: {shown}\n")
     sys.exit(1)
 
 
@@ -155,8 +157,8 @@ def main(argv):
     for pair in argv[3:]:
         program, _, record = pair.partition("=")
         try:
-            with open(record, encoding="utf-8") as stream:
-                paths = list(filter(None, stream.read().splitlines()))
+            with open(record, "rb") as stream:
+                paths = [os.fsdecode(line) for line in stream.read().splitlines() if line]
         except OSError as error:
             fail(f"the link of {program} recorded nothing: {error}")
         for path in paths:
