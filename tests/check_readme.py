@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 the console_suite developers
 # SPDX-License-Identifier: MIT
-"""Checks that the README says what the source tree holds.
+"""Checks that the documents say what the source tree holds.
 
     check_readme.py SOURCE_DIR
 
-The README repeats, for its readers, the programs (their folders under programs/) and the targets
-(cmake/targets.txt): the table of what each program writes, the shell session that shows it, and
-the table of targets. Each must match row for row. Counts of programs or targets said in prose, here
-or in the project's description and changelog, must match too. Every difference is printed, one a
-line, naming the program, the target or the phrase; the exit status is 1 if there is any.
+The documents (README.md, then docs/*.md in name order) repeat, for their readers, the programs
+(their folders under programs/) and the targets (cmake/targets.txt): the table of what each
+program writes and the shell session that shows it, under "## What each program writes", and the
+table of targets, under "## Targets". Each section is looked up in every document, wherever it
+lives, and must be in exactly one; each table must match row for row. Counts of programs or
+targets said in prose, in the documents or in the project's description and changelog, must match
+too: a number is a count where it qualifies the noun itself ("six programs", "the 18 targets",
+"eighteen Linux targets"), not where a word such as "of" or "the" comes between ("one of the
+programs"). Every difference is printed, one a line, naming the document, the program, the target
+or the phrase; the exit status is 1 if there is any.
 """
 
 import re
@@ -18,6 +23,11 @@ from pathlib import Path
 
 NUMBERS = ("zero one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
            "fifteen sixteen seventeen eighteen nineteen twenty").split()
+# Words that, between a number and "programs" or "targets", make the number qualify something else:
+# "one of the programs", "each of its targets", "one or more programs".
+NOT_QUALIFIERS = ("a all an and any as at but by each every few fewer for from in its less many "
+                  "more most of on or other our per some than that the their these this those to "
+                  "with your").split()
 
 
 def programs(root):
@@ -29,7 +39,7 @@ def programs(root):
 
 
 def targets(root):
-    """Each target's fields, as cmake/targets.txt lists them."""
+    """Each target's fields, as cmake/targets.txt lists them. The one place that reads that file."""
     rows = {}
     for line in (root / "cmake/targets.txt").read_text().splitlines():
         if line.strip() and not line.lstrip().startswith("#"):
@@ -38,10 +48,32 @@ def targets(root):
     return rows
 
 
-def section(readme, heading):
-    """The text under a "## heading", up to the next heading of that level."""
-    match = re.search(rf"^## {re.escape(heading)}\n(.*?)(?=^## |\Z)", readme, re.M | re.S)
-    return match.group(1) if match else ""
+def documents(root):
+    """README.md, then docs/*.md in name order: each one's path from the top of the tree, and its
+    text."""
+    paths = [root / "README.md"] + sorted((root / "docs").glob("*.md"))
+    return {path.relative_to(root).as_posix(): path.read_text() for path in paths if path.is_file()}
+
+
+def section(text, heading):
+    """The text under a "## heading", up to the next heading of that level; None without one."""
+    match = re.search(rf"^## {re.escape(heading)}\n(.*?)(?=^## |\Z)", text, re.M | re.S)
+    return match.group(1) if match else None
+
+
+def find_section(docs, heading, problems):
+    """The one document that has "## heading", and the text under it; (None, None), with the
+    problem said, where none or more than one has it."""
+    found = [(path, section(text, heading)) for path, text in docs.items()]
+    found = [(path, text) for path, text in found if text is not None]
+    if len(found) == 1:
+        return found[0]
+    if found:
+        problems.append(f"{' and '.join(path for path, _ in found)} each have a section "
+                        f"'## {heading}'; it belongs in one")
+    else:
+        problems.append(f"{' and '.join(docs)}: no section '## {heading}'")
+    return None, None
 
 
 def table_rows(text):
@@ -81,47 +113,48 @@ def said(value):
     return "'" + (" | ".join(value) if isinstance(value, tuple) else value) + "'"
 
 
-def compare(kind, wanted, found, problems):
+def compare(where, kind, wanted, found, problems):
     """Rows keyed by name: one missing, one too many, or one that says otherwise."""
     for name in sorted(wanted.keys() - found.keys()):
-        problems.append(f"README: the {kind} table has no row for {name}")
+        problems.append(f"{where}: the {kind} table has no row for {name}")
     for name in sorted(found.keys() - wanted.keys()):
-        problems.append(f"README: the {kind} table has a row for {name}, which does not exist")
+        problems.append(f"{where}: the {kind} table has a row for {name}, which does not exist")
     for name in sorted(wanted.keys() & found.keys()):
         if wanted[name] != found[name]:
-            problems.append(f"README: the {kind} table's row for {name} says {said(found[name])}; "
+            problems.append(f"{where}: the {kind} table's row for {name} says {said(found[name])}; "
                             f"it should say {said(wanted[name])}")
 
 
-def check_program_table(readme, outputs, problems):
-    rows = table_rows(section(readme, "What each program writes").split("Byte by byte:", 1)[-1])
+def check_program_table(where, text, outputs, problems):
+    rows = table_rows(text.split("Byte by byte:", 1)[-1])
     found = {row[0].strip("`"): row[1] for row in rows if len(row) >= 2}
-    compare("program", {name: shown_bytes(text) for name, text in outputs.items()}, found, problems)
+    compare(where, "program", {name: shown_bytes(data) for name, data in outputs.items()}, found,
+            problems)
 
 
-def check_session(readme, outputs, problems):
+def check_session(where, text, outputs, problems):
     """The console example: each program's prompt line followed by exactly its output, where a
     byte that is no part of a UTF-8 character shows as a terminal shows it, U+FFFD."""
     outputs = {name: data.decode("utf-8", "replace") for name, data in outputs.items()}
-    block = re.search(r"```console\n(.*?)```", section(readme, "What each program writes"), re.S)
+    block = re.search(r"```console\n(.*?)```", text, re.S)
     if not block:
-        problems.append("README: 'What each program writes' has no console example")
+        problems.append(f"{where}: 'What each program writes' has no console example")
         return
     text, shown = block.group(1), []
     while text.startswith("$ "):
         name, _, text = text[2:].partition("\n")
         if name not in outputs:
-            problems.append(f"README: the console example runs {name}, which does not exist")
+            problems.append(f"{where}: the console example runs {name}, which does not exist")
             return
         if not text.startswith(outputs[name]):
-            problems.append(f"README: the console example shows other output for {name}")
+            problems.append(f"{where}: the console example shows other output for {name}")
             return
         shown.append(name)
         text = text[len(outputs[name]):]
     if text != "$\n":
-        problems.append("README: the console example does not end at a prompt after the output")
+        problems.append(f"{where}: the console example does not end at a prompt after the output")
     for name in sorted(outputs.keys() - set(shown)):
-        problems.append(f"README: the console example does not run {name}")
+        problems.append(f"{where}: the console example does not run {name}")
 
 
 def width_and_order(fields):
@@ -135,8 +168,8 @@ def width_and_order(fields):
     }.get(form, f"unknown format {form}")
 
 
-def check_target_table(readme, listed, problems):
-    rows = table_rows(section(readme, "Targets"))
+def check_target_table(where, text, listed, problems):
+    rows = table_rows(text)
     found = {}
     for row in rows:
         if len(row) >= 4:
@@ -147,14 +180,18 @@ def check_target_table(readme, listed, problems):
                  "`" + " ".join(fields[7:]) + "`")
         for target, fields in listed.items()
     }
-    compare("target", wanted, found, problems)
+    compare(where, "target", wanted, found, problems)
 
 
-def check_counts(root, counts, problems):
-    """A number said before "programs" or "targets" (a word or two may come between)."""
+def check_counts(root, paths, counts, problems):
+    """A number said before "programs" or "targets", qualifying it: a word or two may come between
+    ("eighteen Linux targets"), but none that makes the number qualify something else ("one of the
+    programs"). A number that is part of a longer token ("x86-64", "C++17", "1.0") is none."""
+    between = r"(?!(?:" + "|".join(NOT_QUALIFIERS) + r")\b)[\w-]+"
     pattern = re.compile(
-        r"\b(" + "|".join(NUMBERS) + r"|\d+)\s+(?:[\w-]+\s+){0,2}?(programs|targets)\b", re.I)
-    for path in ("README.md", "CMakeLists.txt", "cmake/debian/changelog"):
+        r"(?<![\w.+-])(" + "|".join(NUMBERS) + r"|\d+)\s+(?:" + between + r"\s+){0,2}?"
+        r"(programs|targets)\b", re.I)
+    for path in paths:
         text = (root / path).read_text()
         for match in pattern.finditer(text):
             said = match.group(1).lower()
@@ -169,13 +206,18 @@ def main():
     if len(sys.argv) != 2:
         sys.exit("usage: check_readme.py SOURCE_DIR")
     root = Path(sys.argv[1])
-    readme = (root / "README.md").read_text()
+    docs = documents(root)
     outputs, listed = programs(root), targets(root)
     problems = []
-    check_program_table(readme, outputs, problems)
-    check_session(readme, outputs, problems)
-    check_target_table(readme, listed, problems)
-    check_counts(root, {"programs": len(outputs), "targets": len(listed)}, problems)
+    where, text = find_section(docs, "What each program writes", problems)
+    if where:
+        check_program_table(where, text, outputs, problems)
+        check_session(where, text, outputs, problems)
+    where, text = find_section(docs, "Targets", problems)
+    if where:
+        check_target_table(where, text, listed, problems)
+    check_counts(root, [*docs, "CMakeLists.txt", "cmake/debian/changelog"],
+                 {"programs": len(outputs), "targets": len(listed)}, problems)
     for problem in problems:
         print(problem)
     return 1 if problems else 0

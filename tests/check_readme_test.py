@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 the console_suite developers
 # SPDX-License-Identifier: MIT
-"""tests/check_readme.py against a source tree of its own: one program, greet_line, whose
-expected output and README row each case sets. Every case compares the exit status and standard
-output.
+"""tests/check_readme.py against a source tree of its own: two programs, greet_line, whose
+expected output, table row and console output each case sets, and quiet_line, which writes
+nothing; no target; the sections in the documents each case names, and the README's first line
+of prose. Every case compares the exit status and standard output.
 
     check_readme_test.py CHECKER WORK_DIR
 """
@@ -15,11 +16,12 @@ from pathlib import Path
 
 CHECKER, WORK = (Path(arg).resolve() for arg in sys.argv[1:3])
 
-README = """## What each program writes
+SECTIONS = """## What each program writes
 
 ```console
 $ greet_line
-{console}$
+{console}$ quiet_line
+$
 ```
 
 Byte by byte:
@@ -27,45 +29,85 @@ Byte by byte:
 | program | standard output |
 |---------|-----------------|
 | `greet_line` | {row} |
+| `quiet_line` | nothing |
 
 ## Targets
 
 | target | width, byte order | tests run by | Debian packages |
 |--------|-------------------|--------------|-----------------|
 """
-ROW = "README: the program table's row for greet_line says '{}'; it should say '{}'\n"
+ROW = "{}: the program table's row for greet_line says '{}'; it should say '{}'\n"
+COUNT = "README.md:1: says \"{}\"; there are {}\n"
 
 
-def tree(root, expected, row, console):
-    """The files the checker reads, with no target and no count said in prose."""
+def tree(root, expected, row, console, where, prose):
+    """The files the checker reads: the README, whose first line is prose, and a document of
+    docs/; the sections are in each document that where names, "" for none."""
     shutil.rmtree(root, ignore_errors=True)
-    (root / "programs/greet_line").mkdir(parents=True)
+    for program, output in (("greet_line", expected), ("quiet_line", b"")):
+        (root / "programs" / program).mkdir(parents=True)
+        (root / "programs" / program / "expected.out").write_bytes(output)
     (root / "cmake/debian").mkdir(parents=True)
-    (root / "programs/greet_line/expected.out").write_bytes(expected)
-    (root / "README.md").write_bytes(README.format(row=row, console=console).encode())
+    (root / "docs").mkdir()
+    sections = SECTIONS.format(row=row, console=console)
+    for document, heading in (("README.md", "# greet\n"), ("docs/USING.md", "# Using greet\n")):
+        text = (prose + "\n" if document == "README.md" else "") + heading + "\n"
+        if document in where.split():
+            text += sections
+        (root / document).write_bytes(text.encode())
     for name in ("cmake/targets.txt", "cmake/debian/changelog", "CMakeLists.txt"):
         (root / name).write_bytes(b"")
 
 
 def main():
-    # name, expected.out, the README's row and console output, status, standard output. The rows
-    # are the README's text: r"" keeps each backslash as it is there.
+    # name, expected.out, the row and console output, the documents that hold the sections, the
+    # README's first line, status, standard output. The rows are the documents' text: r"" keeps
+    # each backslash as it is there.
+    ok = (b"hello\n", r"`hello\n`", "hello\n", "README.md")
     cases = [
-        ("row_out_of_date", b"hello\n", r"`hello`", "hello\n", 1,
-         ROW.format(r"`hello`", r"`hello\n`")),
-        ("backslash_and_tab", b"a\\b\tc\n", r"`a\\b\tc\n`", "a\\b\tc\n", 0, ""),
-        ("backslash_row_out_of_date", b"a\\b\n", r"`a\b\n`", "a\\b\n", 1,
-         ROW.format(r"`a\b\n`", r"`a\\b\n`")),
+        ("row_out_of_date", b"hello\n", r"`hello`", "hello\n", "README.md", "", 1,
+         ROW.format("README.md", r"`hello`", r"`hello\n`")),
+        ("backslash_and_tab", b"a\\b\tc\n", r"`a\\b\tc\n`", "a\\b\tc\n", "README.md", "", 0, ""),
+        ("backslash_row_out_of_date", b"a\\b\n", r"`a\b\n`", "a\\b\n", "README.md", "", 1,
+         ROW.format("README.md", r"`a\b\n`", r"`a\\b\n`")),
         # A byte that is no part of a UTF-8 character: escaped in the table, U+FFFD on a terminal.
-        ("not_utf8", b"caf\xe9\n", r"`caf\xe9\n`", "caf\ufffd\n", 0, ""),
-        ("not_utf8_row_out_of_date", b"caf\xe9\n", r"`cafe\n`", "caf\ufffd\n", 1,
-         ROW.format(r"`cafe\n`", r"`caf\xe9\n`")),
-        ("control_character", b"\x1b[1mbold\n", r"`\x1b[1mbold\n`", "\x1b[1mbold\n", 0, ""),
+        ("not_utf8", b"caf\xe9\n", r"`caf\xe9\n`", "caf\ufffd\n", "README.md", "", 0, ""),
+        ("not_utf8_row_out_of_date", b"caf\xe9\n", r"`cafe\n`", "caf\ufffd\n", "README.md", "", 1,
+         ROW.format("README.md", r"`cafe\n`", r"`caf\xe9\n`")),
+        ("control_character", b"\x1b[1mbold\n", r"`\x1b[1mbold\n`", "\x1b[1mbold\n", "README.md",
+         "", 0, ""),
+        # The sections are found in whichever document holds them, and named there.
+        ("sections_in_docs", *ok[:3], "docs/USING.md", "", 0, ""),
+        ("sections_in_docs_out_of_date", b"hello\n", r"`hello`", "hello\n", "docs/USING.md", "", 1,
+         ROW.format("docs/USING.md", r"`hello`", r"`hello\n`")),
+        ("sections_in_two_documents", *ok[:3], "README.md docs/USING.md", "", 1,
+         "README.md and docs/USING.md each have a section '## What each program writes'; it "
+         "belongs in one\nREADME.md and docs/USING.md each have a section '## Targets'; it "
+         "belongs in one\n"),
+        ("sections_nowhere", *ok[:3], "", "", 1,
+         "README.md and docs/USING.md: no section '## What each program writes'\n"
+         "README.md and docs/USING.md: no section '## Targets'\n"),
+        # Counts in prose: a number is one only where it qualifies the noun itself.
+        ("one_of_the_programs", *ok, "Only one of the programs writes nothing.", 0, ""),
+        ("each_of_the_programs", *ok, "Each of the programs exits with status 0.", 0, ""),
+        ("one_or_more_programs", *ok, "Any one or more programs may be run.", 0, ""),
+        ("number_in_a_token", *ok, "The x86-64 programs, the C++17 programs, version 1.0 programs.",
+         0, ""),
+        ("count_right", *ok, "The two programs are built for zero targets.", 0, ""),
+        ("count_right_digits", *ok, "The 2 programs are built.", 0, ""),
+        ("count_wrong", *ok, "All six programs write a line.", 1,
+         COUNT.format("six programs", "2 programs")),
+        ("count_wrong_digits", *ok, "The 18 targets are built.", 1,
+         COUNT.format("18 targets", "0 targets")),
+        ("count_wrong_word_between", *ok, "It has eighteen Linux targets.", 1,
+         COUNT.format("eighteen Linux targets", "0 targets")),
+        ("count_wrong_after_part", *ok, "Only one of six programs writes nothing.", 1,
+         COUNT.format("six programs", "2 programs")),
     ]
     failures = 0
-    for name, expected, row, console, status, stdout in cases:
+    for name, expected, row, console, where, prose, status, stdout in cases:
         root = WORK / name
-        tree(root, expected, row, console)
+        tree(root, expected, row, console, where, prose)
         done = subprocess.run([sys.executable, str(CHECKER), str(root)], capture_output=True,
                               check=False)
         problems = []
