@@ -99,6 +99,31 @@ def main():
         shutil.rmtree(cache)
         hide("quilt-fixture_2.0-1.debian.tar.xz")()
 
+    def truncate_cached_dsc():
+        dsc = cache / "native-fixture_1.0.dsc"
+        dsc.write_bytes(dsc.read_bytes()[:40])
+
+    def change_cached_source():
+        """A changed tarball, a .dsc that lists its changed sum, and the archive's tarball gone:
+        nothing but the signed index can tell."""
+        tarball, dsc = cache / "native-fixture_1.0.tar.xz", cache / "native-fixture_1.0.dsc"
+        before = digest(tarball)
+        with open(tarball, "ab") as stream:
+            stream.write(b"changed")
+        dsc.write_text(dsc.read_text(encoding="utf-8").replace(before, digest(tarball)),
+                       encoding="utf-8")
+        hide("native-fixture_1.0.tar.xz")()
+
+    def path_in_cached_dsc():
+        dsc = cache / "native-fixture_1.0.dsc"
+        dsc.write_text(dsc.read_text(encoding="utf-8").replace(
+            " native-fixture_1.0.tar.xz", " ../../../../../../etc/hostname"), encoding="utf-8")
+
+    def archive_serves_other_bytes():
+        shutil.rmtree(cache, ignore_errors=True)
+        with open(repo / "quilt-fixture_2.0-1.debian.tar.xz", "ab") as stream:
+            stream.write(b"changed")
+
     def in_the_way(out):
         write(out / "native-fixture_1.0.tar.xz", "not this\n")
 
@@ -110,6 +135,13 @@ def main():
         ("cached_without_archive", ["native-fixture=1.0"], "", hide("native-fixture_1.0.tar.xz"),
          0, "", native),
         ("cache_changed_fetched_again", ["native-fixture=1.0"], "", corrupt_cache, 0, "", native),
+        ("cached_dsc_cut_short", ["native-fixture=1.0"], "", truncate_cached_dsc, 0, "", native),
+        ("path_in_cached_dsc", ["native-fixture=1.0"], "", path_in_cached_dsc, 0, "", native),
+        ("cached_source_changed", ["native-fixture=1.0"], "", change_cached_source, 3,
+         f"{PROG}: the archive did not deliver the source of native-fixture 1.0: ", []),
+        ("archive_serves_other_bytes", ["quilt-fixture=2.0-1"], "", archive_serves_other_bytes, 1,
+         f"{PROG}: the archive delivered the source of quilt-fixture 2.0-1 other than its signed "
+         "index says: ", []),
         ("version_not_offered", ["native-fixture=9.9"], "", None, 1,
          f"{PROG}: the archive no longer offers the source of native-fixture 9.9 (it has 1.0)\n",
          []),
@@ -152,6 +184,9 @@ def main():
         if (out / "native-fixture_1.0.tar.xz").exists() and setup is in_the_way:
             if (out / "native-fixture_1.0.tar.xz").read_text() != "not this\n":
                 problems.append("the file in the way was overwritten")
+        if setup is archive_serves_other_bytes:
+            path = repo / "quilt-fixture_2.0-1.debian.tar.xz"
+            path.write_bytes(path.read_bytes()[:-len(b"changed")])
         print(f"{'FAIL' if problems else 'ok  '} {name}")
         for problem in problems:
             print(f"     {problem}")

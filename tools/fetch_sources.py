@@ -9,11 +9,13 @@ the static Linux programs contain.
                                                    on standard input where none is named
                                                    (tools/glibc_sources.py lists them from SBOMs)
 
-Downloads are kept in ${XDG_CACHE_HOME:-~/.cache}/console_suite/sources and reused once each of
-their files matches the .dsc's SHA-256 sums. They come through apt's source support from the
-archive this machine is configured with (apt's own configuration, or the one APT_CONFIG names):
-a private apt configuration beside the cache has the same entries, as deb-src, with their
-keyrings, so apt checks the archive's signatures.
+They come through apt's source support from the archive this machine is configured with (apt's
+own configuration, or the one APT_CONFIG names): a private apt configuration beside the cache
+has the same entries, as deb-src, with their keyrings, so apt checks the archive's signatures on
+its index. Every file, downloaded or kept from before in ${XDG_CACHE_HOME:-~/.cache}/
+console_suite/sources, must have the SHA-256 sum that index gives it: a file that has not (cut
+short by an interrupted download, changed) is fetched again, and one the archive delivers other
+than its index says fails.
 
 Exit status 3 means the archive lists the version but did not deliver its files (an archive that
 serves its index and not its pool, or none reached); any other failure is 1.
@@ -21,7 +23,6 @@ serves its index and not its pool, or none reached); any other failure is 1.
 
 import hashlib
 import os
-import pwd
 import re
 import shutil
 import subprocess
@@ -34,6 +35,8 @@ NAME = re.compile(r"[a-z0-9][a-z0-9+.-]+")
 VERSION = re.compile(r"[0-9A-Za-z.+~:-]+")
 # apt reads only files of these names in sources.list.d.
 PART = re.compile(r"[A-Za-z0-9_.-]+\.(list|sources)")
+# A source package's file: a plain name, never a path.
+FILE = re.compile(r"[A-Za-z0-9][A-Za-z0-9+._~-]*")
 
 
 def fail(message, status=1):
@@ -92,6 +95,10 @@ class Archive:
     def update(self):
         if self.updated:
             return
+        # apt.conf's strings are quoted, with no escape for a quote.
+        if re.search(r'["\x00-\x1f\x7f]', str(self.home)):
+            fail(f"cannot keep apt's configuration in {self.home}: its path holds a quote or a "
+                 "control character")
         # Read before the old entries go, so that a machine without apt leaves them as they were.
         sources = system_sources()
         parts = self.home / "sources.list.d"
@@ -104,9 +111,7 @@ class Archive:
             f'Dir::State "{self.home}/state";\n'
             f'Dir::Cache "{self.home}/cache";\n'
             'Dir::Etc::sourcelist "/dev/null";\n'
-            f'Dir::Etc::sourceparts "{parts}";\n'
-            # The downloads go to the caller's cache, which apt's own user may not enter.
-            f'APT::Sandbox::User "{pwd.getpwuid(os.getuid()).pw_name}";\n',
+            f'Dir::Etc::sourceparts "{parts}";\n',
             encoding="utf-8",
         )
         done = self.apt("apt-get", "update", "-qq")
@@ -118,21 +123,41 @@ class Archive:
         env = dict(os.environ, APT_CONFIG=str(self.config), LC_ALL="C")
         return run(*command, env=env, cwd=cwd)
 
-    def download(self, name, version, folder):
+    def indexed(self, name, version):
+        """{file: SHA-256} of the source package, as the archive's signed index lists it."""
         self.update()
         offered = self.apt("apt-cache", "showsrc", "--only-source", name).stdout
-        versions = re.findall(r"^Version: (\S+)$", offered, re.M)
+        stanzas = [stanza for stanza in re.split(r"\n\s*\n", offered) if stanza.strip()]
+        versions = [match.group(1) for stanza in stanzas
+                    for match in [re.search(r"^Version: (\S+)$", stanza, re.M)] if match]
         if version not in versions:
             fail(
                 f"the archive no longer offers the source of {name} {version}"
                 f" (it has {', '.join(versions) or 'none'})"
             )
+        stanza = stanzas[versions.index(version)]
+        block = re.search(r"^Checksums-Sha256:[ \t]*\n((?:[ \t]+\S.*\n?)+)", stanza, re.M)
+        if not block:
+            fail(f"the archive's index lists no SHA-256 sums for {name} {version}")
+        files = {}
+        for line in block.group(1).splitlines():
+            digest, _, file = line.split()
+            if not FILE.fullmatch(file) or not re.fullmatch(r"[0-9a-f]{64}", digest):
+                fail(f"the archive's index names '{file}' for {name} {version}, not a file name")
+            files[file] = digest
+        return files
+
+    def download(self, name, version, folder):
         got = self.apt(
             "apt-get", "source", "--download-only", "--only-source", "-qq", f"{name}={version}",
             cwd=folder,
         )
         if got.returncode != 0:
-            fail(f"the archive did not deliver the source of {name} {version}: {last_error(got)}",
+            error = last_error(got)
+            if "Hash Sum mismatch" in error or "Hashes of expected file" in error:
+                fail(f"the archive delivered the source of {name} {version} other than its "
+                     f"signed index says: {error}")
+            fail(f"the archive did not deliver the source of {name} {version}: {error}",
                  NOT_DELIVERED)
         # From a file: archive apt links to the files: the cache keeps copies.
         for link in folder.iterdir():
@@ -147,15 +172,6 @@ def last_error(result):
     return (lines or ["(no message)"])[0][3:]
 
 
-def listed_files(dsc):
-    """The files a .dsc names, with their SHA-256 sums."""
-    text = dsc.read_text(encoding="utf-8")
-    block = re.search(r"^Checksums-Sha256:[ \t]*\n((?:[ \t]+\S.*\n?)+)", text, re.M)
-    if not block:
-        fail(f"{dsc} lists no SHA-256 sums")
-    return [line.split()[::2] for line in block.group(1).splitlines()]
-
-
 def sha256(path):
     digest = hashlib.sha256()
     with open(path, "rb") as stream:
@@ -164,14 +180,15 @@ def sha256(path):
     return digest.hexdigest()
 
 
-def complete(cache, dsc):
-    """Whether the cache holds the .dsc and every file it lists, each with its sum."""
-    if not dsc.is_file():
-        return False
-    return all(
-        (cache / file).is_file() and sha256(cache / file) == digest
-        for digest, file in listed_files(dsc)
-    )
+def verified(cache, files):
+    """Whether the cache holds every file with its sum; a file without it is removed."""
+    whole = True
+    for file, digest in files.items():
+        path = cache / file
+        if path.is_symlink() or path.exists() and not (path.is_file() and sha256(path) == digest):
+            path.unlink()
+        whole = whole and path.is_file()
+    return whole
 
 
 def place(files, out):
@@ -203,12 +220,21 @@ def fetch(out, wanted):
     archive = Archive(home / "apt")
     files = []
     for name, version in wanted:
-        dsc = cache / f"{name}_{re.sub(r'^[0-9]+:', '', version)}.dsc"
-        if not complete(cache, dsc):
-            archive.download(name, version, cache)
-            if not complete(cache, dsc):
-                fail(f"the source of {name} {version} does not match its {dsc.name}")
-        files += [dsc] + [cache / file for _, file in listed_files(dsc)]
+        indexed = archive.indexed(name, version)
+        if not verified(cache, indexed):
+            # Into a folder of its own, so that a download cut short leaves nothing in the cache.
+            partial = cache / ".partial"
+            shutil.rmtree(partial, ignore_errors=True)
+            partial.mkdir()
+            archive.download(name, version, partial)
+            for file in indexed:
+                if (partial / file).is_file() and not (cache / file).is_file():
+                    (partial / file).rename(cache / file)
+            shutil.rmtree(partial)
+            if not verified(cache, indexed):
+                fail(f"the archive delivered the source of {name} {version} other than its "
+                     "signed index says")
+        files += [cache / file for file in indexed]
     place(files, out)
 
 
@@ -248,4 +274,7 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1:])
+    try:
+        main(sys.argv[1:])
+    except KeyboardInterrupt:
+        fail("interrupted: the release folder may hold part of the sources", 130)
