@@ -21,6 +21,9 @@ import re
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tools"))
+import lists  # noqa: E402  pylint: disable=wrong-import-position
+
 NUMBERS = ("zero one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
            "fifteen sixteen seventeen eighteen nineteen twenty").split()
 # Words that, between a number and "programs" or "targets", make the number qualify something else:
@@ -39,13 +42,14 @@ def programs(root):
 
 
 def targets(root):
-    """Each target's fields, as cmake/targets.txt lists them. The one place that reads that file."""
-    rows = {}
-    for line in (root / "cmake/targets.txt").read_text().splitlines():
-        if line.strip() and not line.lstrip().startswith("#"):
-            fields = line.split()
-            rows[fields[0]] = fields
-    return rows
+    """Each target's fields, as tools/lists.py reads cmake/targets.txt: name, toolchain, runner,
+    format, order, machine, abi, then the packages."""
+    try:
+        listed = lists.rows("targets", root, allow_empty=True)
+    except lists.ListError as error:
+        sys.exit(f"check_readme.py: {error}")
+    return {row["target"]: [row[field] for field, _ in lists.LISTS["targets"][1]] +
+            row["packages"] for row in listed}
 
 
 def documents(root):
@@ -183,6 +187,19 @@ def check_target_table(where, text, listed, problems):
     compare(where, "target", wanted, found, problems)
 
 
+def check_benchmark(where, text, outputs, problems):
+    """The benchmark's table: a row for each program, in bench/run's order, and no other."""
+    block = re.search(r"```text\n(subject .*?)```", text, re.S)
+    if not block:
+        problems.append(f"{where}: the benchmark's section has no table of bench/run's")
+        return
+    shown = [line.split()[0] for line in block.group(1).splitlines()[1:]
+             if line.strip() and not line.startswith((" ", "#"))]
+    if shown != sorted(outputs):
+        problems.append(f"{where}: the benchmark's table has rows for {', '.join(shown)}, not for "
+                        f"the programs {', '.join(sorted(outputs))}: run bench/run again")
+
+
 def check_counts(root, paths, counts, problems):
     """A number said before "programs" or "targets", qualifying it: a word or two may come between
     ("eighteen Linux targets"), but none that makes the number qualify something else ("one of the
@@ -216,6 +233,11 @@ def main():
     where, text = find_section(docs, "Targets", problems)
     if where:
         check_target_table(where, text, listed, problems)
+    # bench/run's table, where a document shows it.
+    benchmark = [(path, section(text, "The table and its reading")) for path, text in docs.items()]
+    for path, text in benchmark:
+        if text is not None:
+            check_benchmark(path, text, outputs, problems)
     check_counts(root, [*docs, "CMakeLists.txt", "cmake/debian/changelog"],
                  {"programs": len(outputs), "targets": len(listed)}, problems)
     for problem in problems:

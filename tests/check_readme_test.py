@@ -40,9 +40,18 @@ ROW = "{}: the program table's row for greet_line says '{}'; it should say '{}'\
 COUNT = "README.md:1: says \"{}\"; there are {}\n"
 
 
-def tree(root, expected, row, console, where, prose):
+BENCHMARK = """## The table and its reading
+
+```text
+subject              instr  /true
+{rows}```
+"""
+
+
+def tree(root, expected, row, console, where, prose, bench=("greet_line", "quiet_line")):
     """The files the checker reads: the README, whose first line is prose, and a document of
-    docs/; the sections are in each document that where names, "" for none."""
+    docs/; the sections are in each document that where names, "" for none; docs/BENCH.md holds
+    a benchmark's table with a row for each program of bench, and one of true under it."""
     shutil.rmtree(root, ignore_errors=True)
     for program, output in (("greet_line", expected), ("quiet_line", b"")):
         (root / "programs" / program).mkdir(parents=True)
@@ -55,6 +64,8 @@ def tree(root, expected, row, console, where, prose):
         if document in where.split():
             text += sections
         (root / document).write_bytes(text.encode())
+    rows = "".join(f"{name:<20} 100 0.5\n  true 200 1.0\n" for name in bench)
+    (root / "docs/BENCH.md").write_text(BENCHMARK.format(rows=rows))
     for name in ("cmake/targets.txt", "cmake/debian/changelog", "CMakeLists.txt"):
         (root / name).write_bytes(b"")
 
@@ -85,8 +96,8 @@ def main():
          "belongs in one\nREADME.md and docs/USING.md each have a section '## Targets'; it "
          "belongs in one\n"),
         ("sections_nowhere", *ok[:3], "", "", 1,
-         "README.md and docs/USING.md: no section '## What each program writes'\n"
-         "README.md and docs/USING.md: no section '## Targets'\n"),
+         "README.md and docs/BENCH.md and docs/USING.md: no section '## What each program "
+         "writes'\nREADME.md and docs/BENCH.md and docs/USING.md: no section '## Targets'\n"),
         # Counts in prose: a number is one only where it qualifies the noun itself.
         ("one_of_the_programs", *ok, "Only one of the programs writes nothing.", 0, ""),
         ("each_of_the_programs", *ok, "Each of the programs exits with status 0.", 0, ""),
@@ -104,10 +115,21 @@ def main():
         ("count_wrong_after_part", *ok, "Only one of six programs writes nothing.", 1,
          COUNT.format("six programs", "2 programs")),
     ]
+    # The benchmark's table: its rows name the programs, in order.
+    bench_cases = [
+        ("benchmark_row_missing", ("greet_line",), 1,
+         "docs/BENCH.md: the benchmark's table has rows for greet_line, not for the programs "
+         "greet_line, quiet_line: run bench/run again\n"),
+        ("benchmark_row_of_a_program_gone", ("greet_line", "old_line", "quiet_line"), 1,
+         "docs/BENCH.md: the benchmark's table has rows for greet_line, old_line, quiet_line, "
+         "not for the programs greet_line, quiet_line: run bench/run again\n"),
+    ]
+    cases = [(*case, ("greet_line", "quiet_line")) for case in cases] + [
+        (name, *ok, "", status, stdout, bench) for name, bench, status, stdout in bench_cases]
     failures = 0
-    for name, expected, row, console, where, prose, status, stdout in cases:
+    for name, expected, row, console, where, prose, status, stdout, bench in cases:
         root = WORK / name
-        tree(root, expected, row, console, where, prose)
+        tree(root, expected, row, console, where, prose, bench)
         done = subprocess.run([sys.executable, str(CHECKER), str(root)], capture_output=True,
                               check=False)
         problems = []

@@ -35,8 +35,9 @@ class ListError(ValueError):
     """A line of a list that is not as the list's comment says."""
 
 
-def rows(name, root=ROOT):
-    """The list's rows: {field: value, ..., "packages": [...]}, in the file's order."""
+def rows(name, root=ROOT, allow_empty=False):
+    """The list's rows: {field: value, ..., "packages": [...]}, in the file's order; a list
+    without any fails unless allow_empty."""
     path, fields = LISTS[name]
     found, names = [], set()
     for number, line in enumerate((root / path).read_text(encoding="utf-8").splitlines(), 1):
@@ -57,7 +58,7 @@ def rows(name, root=ROOT):
         names.add(values[0])
         row["packages"] = values[len(fields):]
         found.append(row)
-    if not found:
+    if not found and not allow_empty:
         raise ListError(f"{path}: lists nothing")
     return found
 
