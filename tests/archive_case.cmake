@@ -1,8 +1,8 @@
 # SPDX-FileCopyrightText: 2026 the console_suite developers
 # SPDX-License-Identifier: MIT
-# Packs the build tree as `cpack` in it does, twice, under umask 022 and under umask 077, each into
-# a folder of its own; both must give the same bytes, and the archive must pass
-# tools/check_archive.py.
+# Packs the build tree twice: as `cpack` in it does, under umask 022, into the tree itself, where
+# the archive and its SBOM are then found; and under umask 077 into a folder of the case's own.
+# Both must give the same bytes, and the archive must pass tools/check_archive.py.
 #
 #   BUILD_DIR  the build tree
 #   WORK_DIR   the case's folder, made anew
@@ -15,23 +15,30 @@
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
+# The archive's name, as the tree's CPack configuration gives it.
+include("${BUILD_DIR}/CPackConfig.cmake")
+if(CPACK_GENERATOR STREQUAL "ZIP")
+  set(archive_name "${CPACK_PACKAGE_FILE_NAME}.zip")
+else()
+  set(archive_name "${CPACK_PACKAGE_FILE_NAME}.tar.gz")
+endif()
 set(archives "")
 foreach(umask IN ITEMS 022 077)
+  if(umask STREQUAL "022")
+    set(folder "${BUILD_DIR}")
+  else()
+    set(folder "${WORK_DIR}/${umask}")
+  endif()
   execute_process(
     COMMAND sh -c "umask ${umask} && exec \"$@\"" sh "${CPACK}" --config
-            "${BUILD_DIR}/CPackConfig.cmake" -B "${WORK_DIR}/${umask}"
+            "${BUILD_DIR}/CPackConfig.cmake" -B "${folder}"
     RESULT_VARIABLE status
     OUTPUT_VARIABLE output
     ERROR_VARIABLE output)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "cpack under umask ${umask} failed:\n${output}")
+  if(NOT status EQUAL 0 OR NOT EXISTS "${folder}/${archive_name}")
+    message(FATAL_ERROR "cpack under umask ${umask} made no ${archive_name}:\n${output}")
   endif()
-  file(GLOB made "${WORK_DIR}/${umask}/*.tar.gz" "${WORK_DIR}/${umask}/*.zip")
-  list(LENGTH made count)
-  if(NOT count EQUAL 1)
-    message(FATAL_ERROR "cpack under umask ${umask} made ${count} archives, not one: ${made}")
-  endif()
-  list(APPEND archives ${made})
+  list(APPEND archives "${folder}/${archive_name}")
 endforeach()
 list(GET archives 0 first)
 list(GET archives 1 second)
