@@ -23,13 +23,15 @@ SETUP is "-" or what the case is given in WORK_DIR besides:
     components_object         likewise, the SBOM's components an object
     program_without_hashes    likewise, with bin/hello, whose component has no hashes
     ancestor_without_version  likewise, with a component whose glibc ancestor has no version
+    endless_input             nothing, but standard input is /dev/zero, which has no end
+    non_utf8_name             a\xff.tar.gz, a text file whose name is no UTF-8
     file                      a regular file, file
     proc                      nothing; skipped where there is no /proc/1, in which no folder can
                               be made
 
 ARGUMENTS are separated by spaces, "-" for none; ENVIRONMENT is "-" or NAME=VALUE items separated
-by spaces. In them and in EXPECTED, @work@ stands for WORK_DIR. EXPECTED is standard error
-without its line end.
+by spaces. In them and in EXPECTED, @work@ stands for WORK_DIR and @ff@ for the byte 0xff.
+EXPECTED is standard error without its line end.
 """
 
 import gzip
@@ -98,6 +100,8 @@ SETUPS = {
     "hard_link": lambda: archive({"a/bin/hello": b"hello\n"},
                                  links=[("a/bin/again", tarfile.LNKTYPE, "a/bin/hello")]),
     "sbom_nested_deeply": lambda: with_sbom_text(b"[" * 200000 + b"]" * 200000),
+    "endless_input": lambda: None,
+    "non_utf8_name": lambda: (WORK / os.fsdecode(b"a\xff.tar.gz")).write_bytes(b"not gzip\n"),
     "file": lambda: (WORK / "file").write_text("a file\n", encoding="utf-8"),
     "proc": lambda: None,
 }
@@ -111,7 +115,8 @@ def unexpressed():
 
 
 def expand(text):
-    return text.replace("@work@", str(WORK))
+    """@work@ is WORK_DIR, @ff@ the byte 0xff, which is no UTF-8, as the file system gives it."""
+    return text.replace("@work@", str(WORK)).replace("@ff@", os.fsdecode(b"\xff"))
 
 
 def main():
@@ -128,8 +133,9 @@ def main():
         env.update(item.split("=", 1) for item in expand(ENVIRONMENT).split(" "))
     arguments = [] if ARGUMENTS == "-" else expand(ARGUMENTS).split(" ")
     # By python's own path, which a case whose PATH finds nothing still reaches.
-    done = subprocess.run([sys.executable, str(TOOL), *arguments], cwd=WORK, env=env,
-                          stdin=subprocess.DEVNULL, capture_output=True, check=False)
+    with open("/dev/zero" if SETUP == "endless_input" else os.devnull, "rb") as stdin:
+        done = subprocess.run([sys.executable, str(TOOL), *arguments], cwd=WORK, env=env,
+                              stdin=stdin, capture_output=True, check=False)
     expected = f"{expand(EXPECTED)}\n".encode()
     failures = []
     if done.returncode != int(STATUS):

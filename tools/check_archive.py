@@ -317,6 +317,12 @@ class Parser(argparse.ArgumentParser):
         sys.exit(1)
 
 
+def say(archive, message):
+    """The fault's one line; bytes of a name that are no UTF-8 are shown as \\xNN."""
+    line = f"tools/check_archive.py: {archive}: {message}\n"
+    sys.stderr.write(line.encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace"))
+
+
 def main(argv):
     parser = Parser(prog="tools/check_archive.py")
     parser.add_argument("--programs", metavar="DIR",
@@ -330,10 +336,10 @@ def main(argv):
             programs = None if args.programs is None else program_names(args.programs)
             print(check(archive, programs, args.shared_runtime))
         except OSError as error:
-            sys.stderr.write(f"tools/check_archive.py: {archive}: {error.strerror or error}\n")
+            say(archive, error.strerror or error)
             return 1
         except (Fault, ValueError) as error:
-            sys.stderr.write(f"tools/check_archive.py: {archive}: {error}\n")
+            say(archive, error)
             return 1
     return 0
 

@@ -40,7 +40,9 @@ FILE = re.compile(r"[A-Za-z0-9][A-Za-z0-9+._~-]*")
 
 
 def fail(message, status=1):
-    print(f"{PROG}: {message}", file=sys.stderr)
+    # Bytes of a path that are no UTF-8 are shown as \xNN.
+    line = f"{PROG}: {message}\n".encode("utf-8", "surrogateescape")
+    sys.stderr.write(line.decode("utf-8", "backslashreplace"))
     sys.exit(status)
 
 
@@ -262,7 +264,11 @@ def main(argv):
     out = Path(argv[0])
     if not out.is_dir():
         fail(f"{out} is not a folder")
-    items = argv[1:] or [line.strip() for line in sys.stdin if line.strip()]
+    # A list of source packages is a few lines: more than this is no such list.
+    text = "" if argv[1:] else sys.stdin.read(1 << 20)
+    if len(text) >= 1 << 20:
+        fail("standard input is larger than a list of source packages can be")
+    items = argv[1:] or [line.strip() for line in text.splitlines() if line.strip()]
     # A release whose list came out empty would go without the source it owes.
     if not items:
         fail("no source package named")

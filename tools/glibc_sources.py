@@ -74,6 +74,12 @@ def ancestors(path):
             yield typed(ancestor["name"], f"{where}/name", str), ancestor["version"]
 
 
+def say(message):
+    """A fault in one line; bytes of a path that are no UTF-8 are shown as \\xNN."""
+    line = f"tools/glibc_sources.py: {message}\n"
+    sys.stderr.write(line.encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace"))
+
+
 def planned(libraries):
     """(name, version) of the source packages of the Debian packages that installed libraries."""
     found = set()
@@ -98,7 +104,7 @@ def main(argv):
         try:
             found = planned(argv[2:])
         except ValueError as error:
-            sys.stderr.write(f"tools/glibc_sources.py: {error}\n")
+            say(str(error))
             return 1
         sys.stdout.writelines(f"{name} {version}\n" for name, version in sorted(found))
         return 0
@@ -113,17 +119,16 @@ def main(argv):
                     raise ValueError(f"{name} has no Debian version: {version!r}")
                 found.add((name, version))
         except OSError as error:
-            sys.stderr.write(f"tools/glibc_sources.py: {path}: {error.strerror or error}\n")
+            say(f"{path}: {error.strerror or error}")
             return 1
         except UnicodeDecodeError as error:
-            sys.stderr.write(f"tools/glibc_sources.py: {path}: is not UTF-8: byte {error.start} "
-                             "cannot be decoded\n")
+            say(f"{path}: is not UTF-8: byte {error.start} cannot be decoded")
             return 1
         except json.JSONDecodeError as error:
-            sys.stderr.write(f"tools/glibc_sources.py: {path}: is not JSON: {error}\n")
+            say(f"{path}: is not JSON: {error}")
             return 1
         except ValueError as error:
-            sys.stderr.write(f"tools/glibc_sources.py: {path}: {error}\n")
+            say(f"{path}: {error}")
             return 1
     sys.stdout.writelines(f"{name} {version}\n" for name, version in sorted(found))
     return 0
