@@ -76,6 +76,11 @@ foreach(program IN LISTS SUITE_PROGRAMS)
   list(APPEND program_args
        "--program=${program}=${CMAKE_INSTALL_BINDIR}/${program}${CMAKE_EXECUTABLE_SUFFIX}")
 endforeach()
+# The launcher the WebAssembly programs are run by (cmake/Docs.cmake installs it).
+if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
+  list(APPEND program_args
+       "--file=wasi-run.mjs=${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME}/wasi-run.mjs")
+endif()
 if(CPACK_GENERATOR STREQUAL "ZIP")
   set(archive ${CPACK_PACKAGE_FILE_NAME}.zip)
 else()
@@ -90,8 +95,7 @@ set(sbom_command
     --target=${SUITE_PACKAGE_TARGET} --archive=${archive}
     --source-archive=${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz "--vendor=${CPACK_PACKAGE_VENDOR}"
     --contact=${contact} --licence=MIT --compiler-id=${CMAKE_CXX_COMPILER_ID}
-    --compiler-version=${CMAKE_CXX_COMPILER_VERSION} --cmake-version=${CMAKE_VERSION}
-    --release-date=${SUITE_RELEASE_DATE} ${program_args})
+    --cmake-version=${CMAKE_VERSION} --release-date=${SUITE_RELEASE_DATE} ${program_args})
 # The install root is known only when the install runs. Each argument is quoted for the script.
 set(quoted "")
 foreach(argument IN LISTS sbom_command)

@@ -17,7 +17,8 @@ For each .tar.gz or .zip:
 - the third-party notices: where the archive holds its SBOM, <archive name>.cdx.json, that is the
   same bytes as the copy beside the archive, and names every program in bin/ and no other, with
   the SHA-256 and SHA-512 of the file in the archive, and every runtime component has its
-  copyright file in third-party/copyright/; without an SBOM, static programs' third-party/README
+  copyright file in third-party/copyright/, and every file component (the WebAssembly launcher,
+  which it must name) the hashes of its file; without an SBOM, static programs' third-party/README
   says that the notices are missing.
 One line for each archive; the first fault ends the check with one line on standard error and
 status 1, a fault of the SBOM named by its place, a JSON pointer such as /components/0/hashes.
@@ -56,7 +57,7 @@ class Member:
 
     def __init__(self, mode, path, base):
         self.mode = mode
-        self.program = path.startswith("bin/")
+        self.program = path.startswith(("bin/", "share/console_suite/"))
         self.sha256, self.sha512 = hashlib.sha256(), hashlib.sha512()
         self.head = b""
         self.data = bytearray() if path == f"{DOC}/{base}.cdx.json" else None
@@ -208,14 +209,25 @@ def check_sbom(archive, base, files):
     if not isinstance(sbom, dict):
         raise Fault(f"its SBOM is {KINDS[type(sbom)]}, not an object")
 
-    listed = {}
+    listed, shipped_files = {}, []
     components = objects(sbom, "", "components")
     for pointer, component in components:
         paths = []
         for where, prop in objects(component, pointer, "properties", required=False):
             if member(prop, where, "name", str) == "console_suite:path":
                 paths.append(member(prop, where, "value", str))
-        if member(component, pointer, "type", str) == "application":
+        kind = member(component, pointer, "type", str)
+        if kind == "file":
+            # A file the archive ships besides the programs, such as the launcher.
+            if len(paths) != 1 or paths[0] not in files:
+                raise Fault(f"its SBOM's {pointer} names no file of the archive")
+            digests = {member(h, where, "alg", str): member(h, where, "content", str)
+                       for where, h in objects(component, pointer, "hashes")}
+            if digests.get("SHA-256") != files[paths[0]].sha256.hexdigest() or \
+                    digests.get("SHA-512") != files[paths[0]].sha512.hexdigest():
+                raise Fault(f"{paths[0]}: its hashes are not those its SBOM gives")
+            shipped_files.append(paths[0])
+        elif kind == "application":
             if len(paths) != 1:
                 raise Fault(f"its SBOM's {pointer} has {len(paths)} console_suite:path "
                             "properties, not one")
@@ -238,7 +250,7 @@ def check_sbom(archive, base, files):
                 raise Fault(f"{path}: its SBOM gives no {alg}")
             if listed[path][alg] != digest:
                 raise Fault(f"{path}: its {alg} is {digest}, the SBOM says {listed[path][alg]}")
-    return len(components) - len(listed)
+    return len(components) - len(listed) - len(shipped_files), shipped_files
 
 
 def pe_time_stamp(head):
@@ -256,10 +268,12 @@ def check(archive, programs, shared_runtime):
     files = members(archive, base)
     is_zip = archive.endswith(".zip")
     sbom = f"{DOC}/{base}.cdx.json"
-    components = check_sbom(archive, base, files) if sbom in files else None
+    components, described = check_sbom(archive, base, files) if sbom in files else (None, [])
 
     shipped = sorted(path[len("bin/"):] for path in files if path.startswith("bin/"))
     wasm = LAUNCHER in files
+    if wasm and components is not None and LAUNCHER not in described:
+        raise Fault(f"its SBOM does not name {LAUNCHER}, which it ships")
     suffix = ".exe" if is_zip else ".wasm" if wasm else ""
     if programs is not None:
         wanted = sorted(name + suffix for name in programs)

@@ -40,7 +40,9 @@ def fail(message):
 
 
 def purl(name, version, arch):
-    return f"pkg:deb/debian/{name}@{quote(version, safe='')}?arch={arch}"
+    """A Debian package's URL as the purl specification writes it, and packageurl-js writes it
+    back: a name's "+" percent-encoded; a version's ":" (its epoch) and "+" as they are."""
+    return f"pkg:deb/debian/{quote(name, safe='')}@{quote(version, safe=':+~')}?arch={arch}"
 
 
 def properties(filenames, executable, archive, structured=False):
@@ -108,10 +110,11 @@ def main():
     parser = argparse.ArgumentParser(description="Writes the SBOM of an installed tree.")
     for option in ("components", "root", "output", "name", "version", "description", "target",
                    "archive", "source-archive", "vendor", "contact", "licence", "compiler-id",
-                   "compiler-version",
                    "cmake-version", "release-date"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--program", action="append", required=True, metavar="NAME=PATH")
+    # What else the archive ships that a user runs, such as the WebAssembly launcher.
+    parser.add_argument("--file", action="append", default=[], metavar="NAME=PATH")
     args = parser.parse_args()
 
     with open(args.components, encoding="utf-8") as stream:
@@ -154,8 +157,25 @@ def main():
         })
         dependencies.append({"ref": f"program:{name}", "dependsOn": sorted(
             ref_of[component["package"]] for component in used)})
-    dependencies.insert(0, {"ref": args.name,
-                            "dependsOn": [program["bom-ref"] for program in programs]})
+    shipped = []
+    for pair in args.file:
+        name, _, path = pair.partition("=")
+        full = os.path.join(args.root, path)
+        if not os.path.isfile(full):
+            fail(f"{full} is not installed")
+        with open(full, "rb") as stream:
+            data = stream.read()
+        shipped.append({
+            "type": "file", "bom-ref": f"file:{name}", "supplier": vendor,
+            "manufacturer": vendor, "name": name, "version": args.version,
+            "licenses": [{"expression": args.licence, "acknowledgement": "concluded"}],
+            "hashes": hashes(data),
+            "properties": properties([os.path.basename(path)], True, False) +
+            [{"name": "console_suite:path", "value": path}],
+        })
+        dependencies.append({"ref": f"file:{name}", "dependsOn": []})
+    dependencies.insert(0, {"ref": args.name, "dependsOn": [
+        entry["bom-ref"] for entry in programs + shipped]})
     dependencies += [{"ref": entry["bom-ref"], "dependsOn": []} for entry in runtime]
 
     compiler = found["compiler"]
@@ -170,7 +190,7 @@ def main():
             "timestamp": when.strftime("%Y-%m-%dT%H:%M:%SZ"),
             "lifecycles": [{"phase": "build"}],
             "tools": {"components": [
-                {"type": "application", "name": tool_name, "version": args.compiler_version,
+                {"type": "application", "name": tool_name, "version": compiler["version"],
                  "supplier": {"name": "Debian"},
                  "purl": purl(compiler["package"], compiler["version"], compiler["architecture"]),
                  "description": f"the C++ compiler, from the Debian package {compiler['package']}"},
@@ -193,11 +213,11 @@ def main():
             },
             "properties": [{"name": "console_suite:target", "value": args.target}],
         },
-        "components": programs + runtime,
+        "components": programs + shipped + runtime,
         "dependencies": dependencies,
         "compositions": [
             {"aggregate": "complete",
-             "dependencies": [args.name] + [program["bom-ref"] for program in programs]},
+             "dependencies": [args.name] + [entry["bom-ref"] for entry in programs + shipped]},
             {"aggregate": "unknown", "dependencies": [entry["bom-ref"] for entry in runtime]},
         ],
     }
