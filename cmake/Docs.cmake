@@ -68,7 +68,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT SUITE_SHARED_RUNTIME)
   string(
     CONCAT
       SUITE_RELINK_COMMANDS
-      "    ${env}cmake --preset ${preset} -DCMAKE_EXE_LINKER_FLAGS=\"-B$LIB -L$LIB\" -DSUITE_RUNTIME_NOTICES=OFF\n"
+      "    ${env}cmake --preset ${preset} -DCMAKE_EXE_LINKER_FLAGS=\"-static -B$LIB -L$LIB\" -DSUITE_RUNTIME_NOTICES=OFF\n"
       "    ${env}cmake --build --preset ${preset}\n"
       "    ${env}ctest --preset ${preset}\n"
       "    cd ${SUITE_RELINK_FOLDER} && cpack")
