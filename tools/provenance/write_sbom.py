@@ -136,14 +136,18 @@ def main():
     ref_of = {component["package"]: entry["bom-ref"]
               for component, entry in zip(found["components"], runtime)}
 
-    programs, dependencies = [], []
-    for pair in args.program:
+    def installed(pair):
+        """NAME=PATH: the name, the path below the root, and the installed file's bytes."""
         name, _, path = pair.partition("=")
         full = os.path.join(args.root, path)
         if not os.path.isfile(full):
             fail(f"{full} is not installed")
         with open(full, "rb") as stream:
-            data = stream.read()
+            return name, path, stream.read()
+
+    programs, dependencies = [], []
+    for pair in args.program:
+        name, path, data = installed(pair)
         used = [component for component in found["components"] if name in component["programs"]]
         programs.append({
             "type": "application", "bom-ref": f"program:{name}", "supplier": vendor,
@@ -159,12 +163,7 @@ def main():
             ref_of[component["package"]] for component in used)})
     shipped = []
     for pair in args.file:
-        name, _, path = pair.partition("=")
-        full = os.path.join(args.root, path)
-        if not os.path.isfile(full):
-            fail(f"{full} is not installed")
-        with open(full, "rb") as stream:
-            data = stream.read()
+        name, path, data = installed(pair)
         shipped.append({
             "type": "file", "bom-ref": f"file:{name}", "supplier": vendor,
             "manufacturer": vendor, "name": name, "version": args.version,
