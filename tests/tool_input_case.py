@@ -23,6 +23,7 @@ SETUP is "-" or what the case is given in WORK_DIR besides:
     components_object         likewise, the SBOM's components an object
     program_without_hashes    likewise, with bin/hello, whose component has no hashes
     ancestor_without_version  likewise, with a component whose glibc ancestor has no version
+    huge_member               a.tar.gz whose one member says it holds 2 GiB
     endless_input             nothing, but standard input is /dev/zero, which has no end
     non_utf8_name             a\xff.tar.gz, a text file whose name is no UTF-8
     file                      a regular file, file
@@ -70,6 +71,15 @@ def archive(files, cut=False, links=()):
     (WORK / "a.tar.gz").write_bytes(data[: len(data) // 2] if cut else data)
 
 
+def huge_member():
+    """a.tar.gz holding bin/hello of 2 GiB, of which only the header is written: a reader that
+    trusts the size reads to the end of what is there and stops."""
+    info = tarfile.TarInfo("a/bin/hello")
+    info.size, info.mode = 2 << 30, 0o755
+    with gzip.GzipFile(WORK / "a.tar.gz", "wb", mtime=0) as packed:
+        packed.write(info.tobuf(format=tarfile.GNU_FORMAT))
+
+
 def with_sbom_text(text, files=None):
     """An archive that holds an SBOM of that text and files, and its SBOM beside it."""
     archive({SBOM: text, **(files or {})})
@@ -100,6 +110,7 @@ SETUPS = {
     "hard_link": lambda: archive({"a/bin/hello": b"hello\n"},
                                  links=[("a/bin/again", tarfile.LNKTYPE, "a/bin/hello")]),
     "sbom_nested_deeply": lambda: with_sbom_text(b"[" * 200000 + b"]" * 200000),
+    "huge_member": huge_member,
     "endless_input": lambda: None,
     "non_utf8_name": lambda: (WORK / os.fsdecode(b"a\xff.tar.gz")).write_bytes(b"not gzip\n"),
     "file": lambda: (WORK / "file").write_text("a file\n", encoding="utf-8"),

@@ -45,6 +45,9 @@ BLOCK = 1 << 20
 # PE header).
 SBOM_LIMIT = 16 << 20
 HEAD = 4096
+# The most an archive of the suite's may unpack to: a few MiB are its files; more is refused
+# before it is read, so that a check ends in bounded time.
+TOTAL_LIMIT = 1 << 30
 
 
 class Fault(ValueError):
@@ -98,10 +101,19 @@ def check_mode(path, mode, is_folder):
                     f"{' or '.join(f'{m:03o}' for m in sorted(wanted))}")
 
 
+def within_limit(total, size):
+    """The size unpacked so far, with one more member of that size."""
+    if total + size > TOTAL_LIMIT:
+        raise Fault(f"unpacks to more than {TOTAL_LIMIT >> 30} GiB, which no archive of the "
+                    "suite does")
+    return total + size
+
+
 def read_tar(archive, base):
-    files, times, seen = {}, set(), set()
+    files, times, seen, total = {}, set(), set(), 0
     with tarfile.open(archive, "r|gz") as stream:
         for info in stream:
+            total = within_limit(total, info.size)
             kind = ("a folder" if info.isdir() else "a file" if info.isreg() else
                     "a symbolic link" if info.issym() else "a hard link" if info.islnk() else
                     "a special file")
@@ -122,9 +134,10 @@ def read_tar(archive, base):
 
 
 def read_zip(archive, base):
-    files, times, seen = {}, set(), set()
+    files, times, seen, total = {}, set(), set(), 0
     with zipfile.ZipFile(archive) as stream:
         for info in stream.infolist():
+            total = within_limit(total, info.file_size)
             path = relative(info.filename, base, seen)
             mode = info.external_attr >> 16
             if not (stat.S_ISREG(mode) or stat.S_ISDIR(mode)):
