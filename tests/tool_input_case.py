@@ -23,6 +23,8 @@ SETUP is "-" or what the case is given in WORK_DIR besides:
     components_object         likewise, the SBOM's components an object
     program_without_hashes    likewise, with bin/hello, whose component has no hashes
     ancestor_without_version  likewise, with a component whose glibc ancestor has no version
+    licence_text_missing      likewise, with libc6-dev under LGPL-2.1-or-later and its copyright
+                              file, but no third-party/licenses/LGPL-2.1
     huge_member               a.tar.gz whose one member says it holds 2 GiB
     endless_input             nothing, but standard input is /dev/zero, which has no end
     non_utf8_name             a\xff.tar.gz, a text file whose name is no UTF-8
@@ -110,6 +112,10 @@ SETUPS = {
     "hard_link": lambda: archive({"a/bin/hello": b"hello\n"},
                                  links=[("a/bin/again", tarfile.LNKTYPE, "a/bin/hello")]),
     "sbom_nested_deeply": lambda: with_sbom_text(b"[" * 200000 + b"]" * 200000),
+    "licence_text_missing": lambda: with_sbom(
+        {"components": [{"type": "library", "name": "libc6-dev",
+                         "licenses": [{"expression": "LGPL-2.1-or-later"}]}]},
+        {"a/share/doc/console_suite/third-party/copyright/libc6-dev": b"notices\n"}),
     "huge_member": huge_member,
     "endless_input": lambda: None,
     "non_utf8_name": lambda: (WORK / os.fsdecode(b"a\xff.tar.gz")).write_bytes(b"not gzip\n"),

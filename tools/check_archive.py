@@ -17,7 +17,8 @@ For each .tar.gz or .zip:
 - the third-party notices: where the archive holds its SBOM, <archive name>.cdx.json, that is the
   same bytes as the copy beside the archive, and names every program in bin/ and no other, with
   the SHA-256 and SHA-512 of the file in the archive, and every runtime component has its
-  copyright file in third-party/copyright/, and every file component (the WebAssembly launcher,
+  copyright file in third-party/copyright/ and, in third-party/licenses/, the texts of
+  /usr/share/common-licenses its licence expression names, and every file component (the WebAssembly launcher,
   which it must name) the hashes of its file; without an SBOM, static programs' third-party/README
   says that the notices are missing.
 One line for each archive; the first fault ends the check with one line on standard error and
@@ -37,6 +38,9 @@ import sys
 import tarfile
 import zipfile
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "provenance"))
+from licences import common_texts  # noqa: E402  pylint: disable=wrong-import-position
 
 DOC = "share/doc/console_suite"
 LAUNCHER = "share/console_suite/wasi-run.mjs"
@@ -252,6 +256,12 @@ def check_sbom(archive, base, files):
             library = member(component, pointer, "name", str)
             if f"{DOC}/third-party/copyright/{library}" not in files:
                 raise Fault(f"lacks the copyright file of {library}")
+            # Every licence its expression names has its text: those of common-licenses here.
+            for where, entry in objects(component, pointer, "licenses"):
+                for text in common_texts(member(entry, where, "expression", str)):
+                    if f"{DOC}/third-party/licenses/{text}" not in files:
+                        raise Fault(f"lacks third-party/licenses/{text}, the text of a licence "
+                                    f"its SBOM names for {library}")
     shipped = sorted(path for path in files if path.startswith("bin/"))
     if sorted(listed) != shipped:
         raise Fault(f"ships {shipped}, its SBOM lists {sorted(listed)}")

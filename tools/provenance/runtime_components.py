@@ -8,13 +8,15 @@
 Each RECORD lists the runtime files one program's link used (tools/provenance/link_inputs.py). Each file is
 mapped to the package that installed it (dpkg-query -S), and each package to its version, its
 source package and, for the cross libraries, the source packages its Built-Using field names
-(dpkg-query -W). A licence expression comes from the table below, keyed by source package.
+(dpkg-query -W). A licence expression comes from tools/provenance/licences.py, keyed by source
+package.
 OUT_DIR gets:
   components.json    what tools/provenance/write_sbom.py needs: the components, the files and programs of
                      each, and the compiler's package
   notices/README     the summary: component, version, licence, the programs that contain it
   notices/copyright/ each package's Debian copyright file, which holds the notices
-  notices/licenses/  the full texts from /usr/share/common-licenses those files refer to
+  notices/licenses/  the full texts from /usr/share/common-licenses that the expressions name
+                     (tools/provenance/licences.py)
 A file no package owns, or a source package the table does not know, fails with its name.
 """
 
@@ -26,21 +28,8 @@ import shutil
 import subprocess
 import sys
 
-# Debian source package (a full match) -> the licence of what its static runtime libraries
-# hold, as an SPDX expression, and the texts of /usr/share/common-licenses it refers to. The
-# copyright file of each package goes along in full: it holds the notices and the texts that
-# are not in common-licenses (the GCC Runtime Library Exception, the LLVM exception, ZPL-2.1,
-# musl's MIT licence).
-LICENCES = [
-    # The cross libraries come in families: cross-toolchain-base, -ports, -mipsen, ...
-    (r"glibc|cross-toolchain-base(-[a-z]+)?", "LGPL-2.1-or-later", ["LGPL-2.1"]),
-    (r"gcc-[0-9]+(-cross(-[a-z]+)?)?|gcc-mingw-w64", "GPL-3.0-or-later WITH GCC-exception-3.1",
-     ["GPL-3"]),
-    (r"mingw-w64", "ZPL-2.1 AND LicenseRef-public-domain", []),
-    (r"wasi-libc", "CC0-1.0 AND MIT AND BSD-2-Clause AND LicenseRef-public-domain", ["CC0-1.0"]),
-    (r"llvm-toolchain-[0-9]+", "Apache-2.0 WITH LLVM-exception", ["Apache-2.0"]),
-]
-COMMON_LICENSES = "/usr/share/common-licenses"
+from licences import COMMON_LICENSES, common_texts, expression_of
+
 FIELDS = ["Package", "Architecture", "Version", "source:Package", "source:Version", "Built-Using",
           "Maintainer"]
 
@@ -113,11 +102,11 @@ def describe(packages):
 
 
 def licence_of(source):
-    for pattern, expression, texts in LICENCES:
-        if re.fullmatch(pattern, source):
-            return expression, texts
-    fail(f"no licence is known for the Debian source package {source}: add it to {__file__}")
-    return None
+    expression = expression_of(source)
+    if expression is None:
+        fail(f"no licence is known for the Debian source package {source}: add it to "
+             "tools/provenance/licences.py")
+    return expression, common_texts(expression)
 
 
 def digests(path):
@@ -141,8 +130,11 @@ def summary(components):
         "\n"
         "The programs are linked statically: each one carries the parts of the runtime libraries\n"
         "below that it uses, as the link found them. The copyright notices and the terms of each\n"
-        "component are in copyright/<component>, its Debian copyright file; the full texts of\n"
-        "the licences these refer to are in licenses/. The SBOM beside this folder lists the same\n"
+        "component are in copyright/<component>, its Debian copyright file. Every licence the\n"
+        "expressions below name has its full text here: in licenses/, for those whose text\n"
+        "Debian keeps in /usr/share/common-licenses, or in the component's copyright file. The\n"
+        "copyright files also name licences of parts of their packages that the programs do not\n"
+        "contain, whose texts are not here. The SBOM beside this folder lists the same\n"
         "components, with their files and the source packages they were built from.\n"
         "\n" + table + "\n")
 

@@ -89,6 +89,7 @@ def runtime_component(component):
         name = os.path.basename(file["path"])
         files.append({
             "type": "file", "bom-ref": f"{ref}#{file['path']}", "name": name,
+            "licenses": [{"expression": component["license"], "acknowledgement": "concluded"}],
             "hashes": [{"alg": alg, "content": file[alg]} for alg in ("SHA-256", "SHA-512")],
             "properties": properties([name], False, name.endswith(".a")) +
             [{"name": "console_suite:path", "value": file["path"]}],
