@@ -13,8 +13,11 @@ import { readFile, stat } from 'node:fs/promises';
 import { WASI } from 'node:wasi';
 
 // One line on descriptor 2, written directly for the same reason, then the status.
+// A control character in a name (a line feed) is shown as \xNN, so that it stays one line.
 function fail(message, status) {
-  writeSync(2, `wasi-run.mjs: ${message}\n`);
+  const shown = message.replace(/[\x00-\x1f\x7f]/g,
+    (char) => `\\x${char.charCodeAt(0).toString(16).padStart(2, '0')}`);
+  writeSync(2, `wasi-run.mjs: ${shown}\n`);
   process.exit(status);
 }
 

@@ -25,6 +25,8 @@ SETUP is "-" or what the case is given in WORK_DIR besides:
     ancestor_without_version  likewise, with a component whose glibc ancestor has no version
     licence_text_missing      likewise, with libc6-dev under LGPL-2.1-or-later and its copyright
                               file, but no third-party/licenses/LGPL-2.1
+    doubled_slash             a.tar.gz with a/README.md and a//README.md, which tar unpacks over it
+    trailing_garbage          a.tar.gz with bytes after its gzip stream
     huge_member               a.tar.gz whose one member says it holds 2 GiB
     endless_input             nothing, but standard input is /dev/zero, which has no end
     non_utf8_name             a\xff.tar.gz, a text file whose name is no UTF-8
@@ -116,6 +118,9 @@ SETUPS = {
         {"components": [{"type": "library", "name": "libc6-dev",
                          "licenses": [{"expression": "LGPL-2.1-or-later"}]}]},
         {"a/share/doc/console_suite/third-party/copyright/libc6-dev": b"notices\n"}),
+    "doubled_slash": lambda: archive({"a/README.md": b"readme\n", "a//README.md": b"other\n"}),
+    "trailing_garbage": lambda: (archive({"a/README.md": b"readme\n"}), open(
+        WORK / "a.tar.gz", "ab").write(b"garbage\n")),
     "huge_member": huge_member,
     "endless_input": lambda: None,
     "non_utf8_name": lambda: (WORK / os.fsdecode(b"a\xff.tar.gz")).write_bytes(b"not gzip\n"),

@@ -32,6 +32,7 @@ import gzip
 import hashlib
 import json
 import os
+import re
 import stat
 import struct
 import sys
@@ -85,7 +86,8 @@ class Member:
 def relative(name, base, seen):
     """The member's path below the top folder, which must be named base; each name once."""
     parts = name.rstrip("/").split("/")
-    if parts[0] in ("", ".") or ".." in parts:
+    # "a//b" and "a/./b" are "a/b" to tar -x: a name is plain, or it could name a file twice.
+    if any(part in ("", ".", "..") for part in parts):
         raise Fault(f"holds {name}, which is not a plain path in a folder")
     if len(parts) == 1 and not name.endswith("/") and parts[0] != base:
         raise Fault(f"holds {parts[0]} at its top, not in a folder")
@@ -115,7 +117,7 @@ def within_limit(total, size):
 
 def read_tar(archive, base):
     files, times, seen, total = {}, set(), set(), 0
-    with tarfile.open(archive, "r|gz") as stream:
+    with gzip.GzipFile(archive) as packed, tarfile.open(fileobj=packed, mode="r|") as stream:
         for info in stream:
             total = within_limit(total, info.size)
             kind = ("a folder" if info.isdir() else "a file" if info.isreg() else
@@ -132,6 +134,13 @@ def read_tar(archive, base):
                 member = Member(info.mode & 0o7777, path, base)
                 member.feed(stream.extractfile(info), info.name)
                 files[path] = member
+        # What follows the archive's end is its padding, and then the gzip stream must end:
+        # anything after it is no part of a .tar.gz.
+        try:
+            while block := packed.read(BLOCK):
+                total = within_limit(total, len(block))
+        except gzip.BadGzipFile as error:
+            raise Fault("has bytes after the end of its gzip stream") from error
     if len(times) > 1:
         raise Fault(f"its members have {len(times)} different times, not one")
     return files
@@ -174,7 +183,8 @@ def members(archive, base):
         if any(word in str(error) for word in ("truncated", "unexpected end")):
             raise Fault("is truncated") from error
         kind = ".zip" if archive.endswith(".zip") else ".tar.gz"
-        raise Fault(f"is not a {kind}: {error}") from error
+        reason = "not a gzip file" if isinstance(error, gzip.BadGzipFile) else error
+        raise Fault(f"is not a {kind}: {reason}") from error
     if not files:
         raise Fault("holds no files")
     return files
@@ -354,10 +364,14 @@ class Parser(argparse.ArgumentParser):
         sys.exit(1)
 
 
+def shown(text):
+    """Text in one line: bytes that are no UTF-8, and control characters, as \\xNN."""
+    text = str(text).encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace")
+    return re.sub(r"[\x00-\x1f\x7f]", lambda match: f"\\x{ord(match.group()):02x}", text)
+
+
 def say(archive, message):
-    """The fault's one line; bytes of a name that are no UTF-8 are shown as \\xNN."""
-    line = f"tools/check_archive.py: {archive}: {message}\n"
-    sys.stderr.write(line.encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace"))
+    sys.stderr.write(f"tools/check_archive.py: {shown(archive)}: {shown(message)}\n")
 
 
 def main(argv):

@@ -40,9 +40,10 @@ FILE = re.compile(r"[A-Za-z0-9][A-Za-z0-9+._~-]*")
 
 
 def fail(message, status=1):
-    # Bytes of a path that are no UTF-8 are shown as \xNN.
-    line = f"{PROG}: {message}\n".encode("utf-8", "surrogateescape")
-    sys.stderr.write(line.decode("utf-8", "backslashreplace"))
+    # One line: bytes of a path that are no UTF-8, and control characters, as \xNN.
+    text = message.encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace")
+    text = re.sub(r"[\x00-\x1f\x7f]", lambda match: f"\\x{ord(match.group()):02x}", text)
+    sys.stderr.write(f"{PROG}: {text}\n")
     sys.exit(status)
 
 
@@ -246,7 +247,8 @@ def parse_wanted(items):
         name, _, version = item.replace("=", " ", 1).replace("\t", " ").partition(" ")
         version = version.strip()
         if not NAME.fullmatch(name) or not VERSION.fullmatch(version):
-            fail(f"not a source package and its version: '{item}'")
+            shown = item if len(item) <= 80 else item[:80] + "..."
+            fail(f"not a source package and its version: '{shown}'")
         wanted.append((name, version))
     return list(dict.fromkeys(wanted))
 

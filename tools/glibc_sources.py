@@ -75,9 +75,10 @@ def ancestors(path):
 
 
 def say(message):
-    """A fault in one line; bytes of a path that are no UTF-8 are shown as \\xNN."""
-    line = f"tools/glibc_sources.py: {message}\n"
-    sys.stderr.write(line.encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace"))
+    """A fault in one line: bytes of a path that are no UTF-8, and control characters, as \\xNN."""
+    text = message.encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace")
+    text = re.sub(r"[\x00-\x1f\x7f]", lambda match: f"\\x{ord(match.group()):02x}", text)
+    sys.stderr.write(f"tools/glibc_sources.py: {text}\n")
 
 
 def planned(libraries):
@@ -101,6 +102,13 @@ def main(argv):
         sys.stderr.write("usage: tools/glibc_sources.py SBOM... | --libraries LIBRARY...\n")
         return 1
     if argv[1] == "--libraries":
+        if len(argv) < 3:
+            say("--libraries names no library")
+            return 1
+        missing = next((path for path in argv[2:] if not os.path.isfile(path)), None)
+        if missing is not None:
+            say(f"{missing}: is not a file")
+            return 1
         try:
             found = planned(argv[2:])
         except ValueError as error:
@@ -108,6 +116,10 @@ def main(argv):
             return 1
         sys.stdout.writelines(f"{name} {version}\n" for name, version in sorted(found))
         return 0
+    if argv[1].startswith("-"):
+        say(f"unknown option '{argv[1]}' (usage: tools/glibc_sources.py SBOM... | --libraries "
+            "LIBRARY...)")
+        return 1
     found = set()
     for path in argv[1:]:
         try:

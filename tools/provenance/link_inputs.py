@@ -86,4 +86,8 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    try:
+        sys.exit(main(sys.argv))
+    except KeyboardInterrupt:
+        # The build's Ctrl-C: make reports the interrupted link itself.
+        sys.exit(130)
