@@ -21,6 +21,8 @@ import re
 import sys
 from pathlib import Path
 
+# Run from the source tree: no bytecode cache is written into it.
+sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tools"))
 import lists  # noqa: E402  pylint: disable=wrong-import-position
 

@@ -40,6 +40,8 @@ import tarfile
 import zipfile
 import zlib
 
+# Run from the source tree: no bytecode cache is written into it.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "provenance"))
 from licences import common_texts  # noqa: E402  pylint: disable=wrong-import-position
 

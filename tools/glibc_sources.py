@@ -20,6 +20,8 @@ import os
 import re
 import sys
 
+# Run from the source tree: no bytecode cache is written into it.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "provenance"))
 import runtime_components  # noqa: E402  pylint: disable=wrong-import-position
 

@@ -28,6 +28,8 @@ import shutil
 import subprocess
 import sys
 
+# Run from the source tree: no bytecode cache is written into it.
+sys.dont_write_bytecode = True
 from licences import COMMON_LICENSES, common_texts, expression_of
 
 FIELDS = ["Package", "Architecture", "Version", "source:Package", "source:Version", "Built-Using",
