@@ -10,13 +10,14 @@
 lists its first target alone (a release of it takes seconds), and FIXTURE/earlier, a release of
 it. A case copies both into FIXTURE/CASE, commits a change (so the new release differs), and
 runs the release into the copy of the earlier one with a PATH shim that holds it at STEP:
-"build" (its first cpack), "commit_start" (its first rename of a release file into DIR) or
-"commit_end" (the rename of SHA256SUMS, the last). There it sends SIGNAL: INT to the release's
+"build" (its first cpack), "commit_start" (the exchange of DIR with the folder beside it that
+holds the new release) or "commit_end" (the removal of the earlier release, after it); or, with SIGNAL "none" and STEP
+"no_exchange", the exchange fails, as on a file system without it. There it sends SIGNAL: INT to the release's
 process group, as Ctrl-C does; TERM to the release; KILL to the release and all it started. It
 then checks the release's exit status (STATUS: a number, or the signal that ended it, such as
 SIGINT, as a shell reports 130) and that DIR holds a whole release,
 every file its SHA256SUMS lists and verifying, and that HOLDS it: "earlier" or "new". After a
-KILL, a release run again must succeed and leave no work folder behind. Prints "skipped: ..."
+KILL, a release run again must succeed and leave no work folder, in DIR or beside it, behind. Prints "skipped: ..."
 where the release cannot run here.
 """
 
@@ -31,10 +32,13 @@ from pathlib import Path
 
 RELEASE_OPTIONS = ["--without-glibc-source"]
 WORK_FOLDER = ".console_suite-work"
+NEXT = ".dir.console_suite-next"
 PATTERNS = {
     "build": ("cpack", ""),
-    "commit_start": ("mv", f"/{WORK_FOLDER}/release/"),
-    "commit_end": ("mv", f"/{WORK_FOLDER}/release/SHA256SUMS"),
+    "commit_start": ("python3", NEXT),
+    "commit_end": ("rm", NEXT),
+    # A file system without the exchange: the call fails, and the release renames file by file.
+    "no_exchange": ("python3", NEXT),
 }
 
 
@@ -89,19 +93,20 @@ def setup(source, fixture):
     return None
 
 
-def shim(folder, tool, pattern):
+def shim(folder, tool, pattern, fails=False):
     """A tool of that name first on PATH that holds the call whose arguments hold pattern until
-    folder/go exists, having made folder/held."""
+    folder/go exists, having made folder/held; or, where it fails, makes that call fail."""
     real = shutil.which(tool)
     folder.mkdir(parents=True)
     script = folder / tool
+    held = "exit 1" if fails else (f'if [ ! -e "{folder}/held" ]; then\n'
+                                   f'    : >"{folder}/held"\n'
+                                   f'    while [ ! -e "{folder}/go" ]; do sleep 0.05; done\n'
+                                   "  fi")
     script.write_text(
         "#!/bin/sh\n"
         f'case "$*" in *"{pattern}"*)\n'
-        f'  if [ ! -e "{folder}/held" ]; then\n'
-        f'    : >"{folder}/held"\n'
-        f'    while [ ! -e "{folder}/go" ]; do sleep 0.05; done\n'
-        "  fi ;;\n"
+        f"  {held} ;;\n"
         "esac\n"
         f'exec "{real}" "$@"\n', encoding="utf-8")
     script.chmod(0o755)
@@ -123,19 +128,21 @@ def case(source, fixture, name, signal_name, step, holds, status):
            "-c", "commit.gpgsign=false"]
     run(*git, "commit", "-q", "-a", "-m", "a change")
     tool, pattern = PATTERNS[step]
-    shim(work / "shim", tool, pattern)
+    shim(work / "shim", tool, pattern, fails=signal_name == "none")
     env = environment(str(int(run(*git, "log", "-1", "--format=%ct").stdout) + 86400))
     env["PATH"] = f"{work / 'shim'}:{env['PATH']}"
     release = subprocess.Popen([str(tree / "tools/release"), *RELEASE_OPTIONS, str(work / "dir")],
                                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.PIPE, start_new_session=True)
     deadline = time.monotonic() + 600
-    while not (work / "shim/held").exists():
+    while signal_name != "none" and not (work / "shim/held").exists():
         if release.poll() is not None or time.monotonic() > deadline:
             return f"FAIL: the release ended ({release.returncode}) before {step}: " \
                    f"{release.stderr.read().decode(errors='replace')}"
         time.sleep(0.05)
-    if signal_name == "INT":
+    if signal_name == "none":
+        pass
+    elif signal_name == "INT":
         os.killpg(release.pid, signal.SIGINT)
     elif signal_name == "TERM":
         os.kill(release.pid, signal.SIGTERM)
@@ -167,7 +174,7 @@ def case(source, fixture, name, signal_name, step, holds, status):
                                env=environment(), capture_output=True, text=True, check=False)
         if again.returncode != 0:
             failures.append(f"the release run again failed: {again.stderr.strip()}")
-        elif (work / "dir" / WORK_FOLDER).exists():
+        elif (work / "dir" / WORK_FOLDER).exists() or (work / NEXT).exists():
             failures.append("the release run again left its work folder behind")
     if failures:
         return "FAIL: " + "; ".join(failures)
