@@ -241,10 +241,15 @@ function(suite_program name)
       PROPERTY LINK_DEPENDS ${suite_link_script})
   endif()
   if(SUITE_RUNTIME_NOTICES)
+    set(launcher ${PROJECT_SOURCE_DIR}/tools/provenance/link_inputs.py)
+    set_property(
+      TARGET ${name} PROPERTY CXX_LINKER_LAUNCHER ${launcher}
+                              ${SUITE_LINK_RECORDS_DIR}/${name}.inputs ${PROJECT_BINARY_DIR} --)
+    # Its record changes with it: linked again.
     set_property(
       TARGET ${name}
-      PROPERTY CXX_LINKER_LAUNCHER ${PROJECT_SOURCE_DIR}/tools/provenance/link_inputs.py
-               ${SUITE_LINK_RECORDS_DIR}/${name}.inputs ${PROJECT_BINARY_DIR} --)
+      APPEND
+      PROPERTY LINK_DEPENDS ${launcher})
   endif()
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # `--strip` runs CMAKE_STRIP with no options; some programs are stripped again after it.

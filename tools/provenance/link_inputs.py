@@ -7,22 +7,24 @@
 
 CMake runs it as the programs' linker launcher. GNU ld traced twice, and lld (ld.lld, wasm-ld)
 traced once, print every object they load, and every archive member as "(archive)member" or
-"archive(member)". RECORD gets, one a line and sorted, each object and each archive that gave at
-least one member, but for the suite's own: the objects CMake compiled in BUILD_TREE (in a
+"archive(member)". RECORD gets, as JSON, each object and each archive that gave at least one
+member, with the members it gave, but for the suite's own: the objects CMake compiled in BUILD_TREE (in a
 CMakeFiles/<target>.dir folder) and the archives it made of them (lib<target>.a beside a
 CMakeFiles/<target>.dir). Anything else is the toolchain's or a user's, wherever it lies, and
 is recorded. An archive the linker opened but took nothing from, and a linker script, are not
 recorded. Whatever else the link writes to standard output is passed on. Paths are bytes, as
-the file system gives them.
+the file system gives them (JSON's \\udcNN for a byte that is no UTF-8).
 """
 
+import json
 import os
 import re
 import subprocess
 import sys
 
 # "(archive)member" from GNU ld, "archive(member)" from lld.
-MEMBER = re.compile(r"^\((?P<gnu>.+)\)[^()]+$|^(?P<lld>.+)\([^()]+\)$")
+MEMBER = re.compile(r"^\((?P<gnu>.+)\)(?P<gnu_member>[^()]+)$|"
+                    r"^(?P<lld>.+)\((?P<lld_member>[^()]+)\)$")
 
 
 def holds_code_itself(path):
@@ -62,7 +64,7 @@ def main(argv):
         sys.stdout.buffer.write(link.stdout)
         return link.returncode
 
-    found = set()
+    found = {}
     passed_on = []
     for raw in link.stdout.splitlines(keepends=True):
         line = raw.decode(errors="surrogateescape").rstrip("\r\n")
@@ -74,13 +76,18 @@ def main(argv):
             continue
         if own(os.path.realpath(path), build_tree):
             continue
-        if match or holds_code_itself(path):
-            found.add(path)
+        if match:
+            found.setdefault(path, set()).add(match.group("gnu_member") or
+                                              match.group("lld_member"))
+        elif holds_code_itself(path):
+            found.setdefault(path, set())
     sys.stdout.buffer.write(b"".join(passed_on))
 
     os.makedirs(os.path.dirname(os.path.abspath(record)), exist_ok=True)
-    with open(record + ".tmp", "wb") as stream:
-        stream.writelines(os.fsencode(path) + b"\n" for path in sorted(found))
+    with open(record + ".tmp", "w", encoding="ascii") as stream:
+        json.dump({path: sorted(members) for path, members in sorted(found.items())}, stream,
+                  indent=1)
+        stream.write("\n")
     os.replace(record + ".tmp", record)
     return 0
 

@@ -5,7 +5,8 @@
 
     runtime_components.py OUT_DIR COMPILER PROGRAM=RECORD...
 
-Each RECORD lists the runtime files one program's link used (tools/provenance/link_inputs.py). Each file is
+Each RECORD lists the runtime files one program's link used, and the members it took of each
+archive (tools/provenance/link_inputs.py). Each file is
 mapped to the package that installed it (dpkg-query -S), and each package to its version, its
 source package and, for the cross libraries, the source packages its Built-Using field names
 (dpkg-query -W). A licence expression comes from tools/provenance/licences.py, keyed by source
@@ -147,17 +148,18 @@ def main(argv):
     out_dir, compiler = argv[1], argv[2]
     # One file may reach the links by several names (/lib and /usr/lib, a symbolic link): it is
     # counted once, by the first name.
-    used_by, name_of = {}, {}
+    used_by, name_of, members_of = {}, {}, {}
     for pair in argv[3:]:
         program, _, record = pair.partition("=")
         try:
-            with open(record, "rb") as stream:
-                paths = [os.fsdecode(line) for line in stream.read().splitlines() if line]
-        except OSError as error:
+            with open(record, encoding="ascii") as stream:
+                taken = json.load(stream)
+        except (OSError, ValueError) as error:
             fail(f"the link of {program} recorded nothing: {error}")
-        for path in paths:
+        for path, members in taken.items():
             path = name_of.setdefault(os.path.realpath(path), path)
             used_by.setdefault(path, set()).add(program)
+            members_of.setdefault(path, set()).update(members)
 
     owner = owners(sorted(used_by) + [compiler])
     compiler_package = owner.pop(compiler)
@@ -170,7 +172,8 @@ def main(argv):
             fail(f"dpkg-query does not describe {owner[path]}, which owns {path}")
         component = components.setdefault(package, dict(described[package], files=[],
                                                         programs=set()))
-        component["files"].append(dict(path=path, **digests(path)))
+        component["files"].append(dict(path=path, members=sorted(members_of[path]),
+                                       **digests(path)))
         component["programs"] |= used_by[path]
 
     notices = os.path.join(out_dir, "notices")

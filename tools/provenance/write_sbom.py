@@ -91,8 +91,11 @@ def runtime_component(component):
             "type": "file", "bom-ref": f"{ref}#{file['path']}", "name": name,
             "licenses": [{"expression": component["license"], "acknowledgement": "concluded"}],
             "hashes": [{"alg": alg, "content": file[alg]} for alg in ("SHA-256", "SHA-512")],
+            # An archive's members the links took, each named, such as the C++ ABI library's
+            # objects in the WebAssembly libc++.a.
             "properties": properties([name], False, name.endswith(".a")) +
-            [{"name": "console_suite:path", "value": file["path"]}],
+            [{"name": "console_suite:path", "value": file["path"]}] +
+            [{"name": "console_suite:member", "value": member} for member in file["members"]],
         })
     names = [os.path.basename(file["path"]) for file in component["files"]]
     return {
