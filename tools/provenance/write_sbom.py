@@ -40,7 +40,7 @@ def fail(message):
 
 
 def purl(name, version, arch):
-    """A Debian package's URL as the purl specification writes it, and packageurl-js writes it
+    """A Debian package's URL as the purl standard writes it, and packageurl-js writes it
     back: a name's "+" percent-encoded; a version's ":" (its epoch) and "+" as they are."""
     return f"pkg:deb/debian/{quote(name, safe='')}@{quote(version, safe=':+~')}?arch={arch}"
 
