@@ -38,6 +38,14 @@ foreach(folder IN ITEMS BINDIR DOCDIR)
   endif()
 endforeach()
 
+# Which source file each object of a runtime library was made from, read from its debug
+# information, where the library's copyright file gives each source file's licence.
+find_program(SUITE_DWARFDUMP_EXECUTABLE llvm-dwarfdump DOC "llvm-dwarfdump, from Debian's llvm")
+set(dwarfdump "")
+if(SUITE_DWARFDUMP_EXECUTABLE)
+  set(dwarfdump "--dwarfdump=${SUITE_DWARFDUMP_EXECUTABLE}")
+endif()
+
 set(notices_dir ${SUITE_LINK_RECORDS_DIR})
 
 # The C library the links will take, known before anything is built, so that a release can fetch
@@ -63,9 +71,10 @@ endif()
 add_custom_command(
   OUTPUT ${notices_dir}/components.json
   COMMAND ${PROJECT_SOURCE_DIR}/tools/provenance/runtime_components.py ${notices_dir}
-          ${CMAKE_CXX_COMPILER} ${records}
+          ${CMAKE_CXX_COMPILER} ${dwarfdump} ${records}
   DEPENDS ${SUITE_PROGRAMS} ${PROJECT_SOURCE_DIR}/tools/provenance/runtime_components.py
-          ${dpkg_status}
+          ${PROJECT_SOURCE_DIR}/tools/provenance/copyright.py
+          ${PROJECT_SOURCE_DIR}/tools/provenance/licences.py ${dpkg_status}
   COMMENT "Finding the runtime components the programs carry"
   VERBATIM)
 add_custom_target(suite_runtime_components ALL DEPENDS ${notices_dir}/components.json)

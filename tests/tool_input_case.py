@@ -25,6 +25,12 @@ SETUP is "-" or what the case is given in WORK_DIR besides:
     ancestor_without_version  likewise, with a component whose glibc ancestor has no version
     licence_text_missing      likewise, with libc6-dev under LGPL-2.1-or-later and its copyright
                               file, but no third-party/licenses/LGPL-2.1
+    member_text_missing       likewise, with mingw-w64-x86-64-dev under ZPL-2.1 and its texts,
+                              but one member of its libmingwex.a under LicenseRef-mingw-w64-Lucent,
+                              which has no text
+    purl_encoded              likewise, with a component whose purl percent-encodes its
+                              version's ":"
+    program_hash_wrong        likewise, with bin/hello, whose SHA-256 is another file's
     doubled_slash             a.tar.gz with a/README.md and a//README.md, which tar unpacks over it
     trailing_garbage          a.tar.gz with bytes after its gzip stream
     huge_member               a.tar.gz whose one member says it holds 2 GiB
@@ -40,6 +46,7 @@ EXPECTED is standard error without its line end.
 """
 
 import gzip
+import hashlib
 import io
 import json
 import os
@@ -118,6 +125,27 @@ SETUPS = {
         {"components": [{"type": "library", "name": "libc6-dev",
                          "licenses": [{"expression": "LGPL-2.1-or-later"}]}]},
         {"a/share/doc/console_suite/third-party/copyright/libc6-dev": b"notices\n"}),
+    "member_text_missing": lambda: with_sbom(
+        {"components": [{"type": "library", "name": "mingw-w64-x86-64-dev",
+                         "licenses": [{"expression": "ZPL-2.1"}],
+                         "components": [{"type": "file", "name": "libmingwex.a",
+                                         "licenses": [{"expression": "ZPL-2.1"}],
+                                         "components": [{
+                                             "type": "file", "name": "gdtoa.o",
+                                             "licenses": [{"expression":
+                                                           "LicenseRef-mingw-w64-Lucent"}]}]}]}]},
+        {"a/share/doc/console_suite/third-party/copyright/mingw-w64-x86-64-dev": b"notices\n",
+         "a/share/doc/console_suite/third-party/licenses/ZPL-2.1": b"ZPL\n"}),
+    "purl_encoded": lambda: with_sbom(
+        {"components": [{"type": "library", "name": "libc++-14-dev-wasm32",
+                         "purl": "pkg:deb/debian/libc%2B%2B-14-dev-wasm32@1%3A14.0.6-12?arch=all",
+                         "licenses": []}]},
+        {"a/share/doc/console_suite/third-party/copyright/libc++-14-dev-wasm32": b"notices\n"}),
+    "program_hash_wrong": lambda: with_sbom(
+        {"components": [dict(HELLO, hashes=[
+            {"alg": "SHA-256", "content": hashlib.sha256(b"other\n").hexdigest()},
+            {"alg": "SHA-512", "content": hashlib.sha512(b"hello\n").hexdigest()}])]},
+        {"a/bin/hello": b"hello\n"}),
     "doubled_slash": lambda: archive({"a/README.md": b"readme\n", "a//README.md": b"other\n"}),
     "trailing_garbage": lambda: (archive({"a/README.md": b"readme\n"}), open(
         WORK / "a.tar.gz", "ab").write(b"garbage\n")),

@@ -17,9 +17,10 @@ For each .tar.gz or .zip:
 - the third-party notices: where the archive holds its SBOM, <archive name>.cdx.json, that is the
   same bytes as the copy beside the archive, and names every program in bin/ and no other, with
   the SHA-256 and SHA-512 of the file in the archive, and every runtime component has its
-  copyright file in third-party/copyright/ and, in third-party/licenses/, the texts of
-  /usr/share/common-licenses its licence expression names, and every file component (the WebAssembly launcher,
-  which it must name) the hashes of its file; without an SBOM, static programs' third-party/README
+  copyright file in third-party/copyright/ and, in third-party/licenses/, the text of every
+  licence its expressions name (its own, its files' and their members'), every file component
+  (the WebAssembly launcher, which it must name) the hashes of its file, and every Debian package
+  URL is as the purl standard writes it; without an SBOM, static programs' third-party/README
   says that the notices are missing.
 One line for each archive; the first fault ends the check with one line on standard error and
 status 1, a fault of the SBOM named by its place, a JSON pointer such as /components/0/hashes.
@@ -39,11 +40,13 @@ import sys
 import tarfile
 import zipfile
 import zlib
+from urllib.parse import unquote
 
 # Run from the source tree: no bytecode cache is written into it.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "provenance"))
-from licences import common_texts  # noqa: E402  pylint: disable=wrong-import-position
+from licences import identifiers, text_file  # noqa: E402  pylint: disable=wrong-import-position
+from write_sbom import purl  # noqa: E402  pylint: disable=wrong-import-position
 
 DOC = "share/doc/console_suite"
 LAUNCHER = "share/console_suite/wasi-run.mjs"
@@ -218,6 +221,37 @@ def objects(node, pointer, key, required=True):
             for index, item in enumerate(items)]
 
 
+def expressions(component, pointer):
+    """(pointer, expression) of a component's licences and of those of the components it holds."""
+    found = [(f"{where}/expression", member(entry, where, "expression", str))
+             for where, entry in objects(component, pointer, "licenses")]
+    for where, inner in objects(component, pointer, "components", required=False):
+        found += expressions(inner, where)
+    return found
+
+
+DEBIAN_PURL = re.compile(r"pkg:deb/debian/(?P<name>[^@?#/]+)@(?P<version>[^?#]+)\?arch=(?P<arch>[^&#]+)")
+
+
+def check_purls(node, pointer=""):
+    """Every Debian package URL in the SBOM as the purl standard writes it: a name's "+"
+    percent-encoded, a version's ":" and "+" as they are."""
+    if isinstance(node, list):
+        for index, item in enumerate(node):
+            check_purls(item, f"{pointer}/{index}")
+    elif isinstance(node, dict):
+        for key, value in node.items():
+            if key == "purl" and isinstance(value, str) and value.startswith("pkg:deb/"):
+                match = DEBIAN_PURL.fullmatch(value)
+                written = purl(unquote(match["name"]), unquote(match["version"]),
+                               unquote(match["arch"])) if match else None
+                if written != value:
+                    raise Fault(f"its SBOM's {pointer}/purl is {value}, not as the purl standard "
+                                f"writes it{f' ({written})' if written else ''}")
+            else:
+                check_purls(value, f"{pointer}/{key}")
+
+
 def check_sbom(archive, base, files):
     """The SBOM's programs with their hashes; the number of its runtime components."""
     name = f"{base}.cdx.json"
@@ -238,6 +272,7 @@ def check_sbom(archive, base, files):
     if not isinstance(sbom, dict):
         raise Fault(f"its SBOM is {KINDS[type(sbom)]}, not an object")
 
+    check_purls(sbom)
     listed, shipped_files = {}, []
     components = objects(sbom, "", "components")
     for pointer, component in components:
@@ -268,12 +303,13 @@ def check_sbom(archive, base, files):
             library = member(component, pointer, "name", str)
             if f"{DOC}/third-party/copyright/{library}" not in files:
                 raise Fault(f"lacks the copyright file of {library}")
-            # Every licence its expression names has its text: those of common-licenses here.
-            for where, entry in objects(component, pointer, "licenses"):
-                for text in common_texts(member(entry, where, "expression", str)):
-                    if f"{DOC}/third-party/licenses/{text}" not in files:
-                        raise Fault(f"lacks third-party/licenses/{text}, the text of a licence "
-                                    f"its SBOM names for {library}")
+            # Every licence its expressions name, its files' and their members' too, has its
+            # text.
+            for where, expression in expressions(component, pointer):
+                for identifier in identifiers(expression):
+                    if f"{DOC}/third-party/licenses/{text_file(identifier)}" not in files:
+                        raise Fault(f"lacks third-party/licenses/{text_file(identifier)}, the "
+                                    f"text of {identifier}, which its SBOM names at {where}")
     shipped = sorted(path for path in files if path.startswith("bin/"))
     if sorted(listed) != shipped:
         raise Fault(f"ships {shipped}, its SBOM lists {sorted(listed)}")

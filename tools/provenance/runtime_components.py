@@ -3,27 +3,36 @@
 # SPDX-License-Identifier: MIT
 """Finds the Debian packages whose code the programs carry, and writes their notices.
 
-    runtime_components.py OUT_DIR COMPILER PROGRAM=RECORD...
+    runtime_components.py OUT_DIR COMPILER [--dwarfdump=TOOL] PROGRAM=RECORD...
+    runtime_components.py --licences --dwarfdump=TOOL COPYRIGHT SOURCE VERSION FILE [MEMBER...]
 
 Each RECORD lists the runtime files one program's link used, and the members it took of each
-archive (tools/provenance/link_inputs.py). Each file is
-mapped to the package that installed it (dpkg-query -S), and each package to its version, its
-source package and, for the cross libraries, the source packages its Built-Using field names
-(dpkg-query -W). A licence expression comes from tools/provenance/licences.py, keyed by source
-package.
+archive (tools/provenance/link_inputs.py). Each file is mapped to the package that installed it
+(dpkg-query -S), and each package to its version, its source package and, for the cross
+libraries, the source packages its Built-Using field names (dpkg-query -W). Where the package's
+copyright file is machine-readable, each object the links took (a member, or an object file) has
+the licence of its source file's stanza there: the source file is the one its debug information
+names (TOOL, llvm-dwarfdump, reads it), or for the few objects that have none, the one
+tools/provenance/licences.py names. Elsewhere the licence is the package's, from that table.
 OUT_DIR gets:
-  components.json    what tools/provenance/write_sbom.py needs: the components, the files and programs of
-                     each, and the compiler's package
-  notices/README     the summary: component, version, licence, the programs that contain it
+  components.json    what tools/provenance/write_sbom.py needs: the components, the files and
+                     objects of each with their licences and hashes, the programs of each, and
+                     the compiler's package
+  notices/README     the summary: component, version, licence, the programs that contain it, and
+                     the licence of each object where the copyright file tells them apart
   notices/copyright/ each package's Debian copyright file, which holds the notices
-  notices/licenses/  the full texts from /usr/share/common-licenses that the expressions name
-                     (tools/provenance/licences.py)
-A file no package owns, or a source package the table does not know, fails with its name.
+  notices/licenses/  the full text of every licence the expressions name
+A file no package owns, a source package the table does not know, an object whose source no
+stanza covers or that names no source, or a licence without a text, fails with its name.
+
+The second form prints the source file and licence of each MEMBER of FILE (or of the object
+FILE), as the first form finds them, for a package of that copyright file and source version.
 """
 
 import hashlib
 import json
 import os
+import posixpath
 import re
 import shutil
 import subprocess
@@ -31,7 +40,9 @@ import sys
 
 # Run from the source tree: no bytecode cache is written into it.
 sys.dont_write_bytecode = True
-from licences import COMMON_LICENSES, common_texts, expression_of
+import copyright as dep5  # noqa: E402
+from licences import (COMMON_LICENSES, COMMON_TEXTS, EXCEPTION_OF, PROSE_TEXTS,  # noqa: E402
+                      combined, expression_of, identifiers, spdx, text_file, unnamed_source)
 
 FIELDS = ["Package", "Architecture", "Version", "source:Package", "source:Version", "Built-Using",
           "Maintainer"]
@@ -109,14 +120,167 @@ def licence_of(source):
     if expression is None:
         fail(f"no licence is known for the Debian source package {source}: add it to "
              "tools/provenance/licences.py")
-    return expression, common_texts(expression)
+    return expression
 
 
-def digests(path):
-    with open(path, "rb") as stream:
-        data = stream.read()
+def digests(data):
     return {"SHA-256": hashlib.sha256(data).hexdigest(),
             "SHA-512": hashlib.sha512(data).hexdigest()}
+
+
+def archive_members(path):
+    """The members of an ar archive: name -> the bytes of each member of that name."""
+    with open(path, "rb") as stream:
+        data = stream.read()
+    if not data.startswith(b"!<arch>\n"):
+        return {}
+    members, names, offset = {}, b"", 8
+    while offset + 60 <= len(data):
+        header = data[offset:offset + 60]
+        name, size = header[:16].decode("ascii", "replace").rstrip(), int(header[48:58])
+        body = data[offset + 60:offset + 60 + size]
+        offset += 60 + size + size % 2
+        if name == "//":
+            names = body
+            continue
+        if name in ("/", "/SYM64/"):
+            continue
+        if name.startswith("#1/"):
+            # BSD's: the name leads the body.
+            length = int(name[3:])
+            name, body = body[:length].rstrip(b"\0").decode("utf-8", "surrogateescape"), body[length:]
+        elif name.startswith("/") and name[1:].isdigit():
+            start = int(name[1:])
+            name = names[start:names.index(b"/\n", start)].decode("utf-8", "surrogateescape")
+        else:
+            name = name.removesuffix("/")
+        members.setdefault(name, []).append(body)
+    return members
+
+
+def upstream_version(version):
+    """A Debian version's upstream part: no epoch, no Debian revision."""
+    return version.split(":", 1)[-1].rsplit("-", 1)[0]
+
+
+def compile_units(dwarfdump, paths):
+    """The source files the debug information of each object names, by (file, member or None)."""
+    if not dwarfdump:
+        fail("reading which source files the objects were made from needs llvm-dwarfdump "
+             "(Debian's llvm): set SUITE_DWARFDUMP_EXECUTABLE")
+    result = subprocess.run([dwarfdump, "--debug-info", "--recurse-depth=0", "--"] + paths,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False,
+                            text=True, errors="surrogateescape")
+    if result.returncode != 0:
+        fail(f"{dwarfdump} cannot read {' '.join(paths)}: "
+             f"{(result.stderr.strip() or 'no message').splitlines()[0]}")
+    units, key, unit = {}, None, None
+    for line in result.stdout.splitlines():
+        heading = re.fullmatch(r"(.*):\s+file format \S.*", line)
+        if heading:
+            whole = heading.group(1)
+            path = next((path for path in paths if whole == path or
+                         (whole.startswith(path + "(") and whole.endswith(")"))), None)
+            key = (path, whole[len(path) + 1:-1] if path != whole else None) if path else None
+            if key:
+                units.setdefault(key, [])
+            continue
+        if "DW_TAG_compile_unit" in line and key:
+            unit = {}
+            units[key].append(unit)
+            continue
+        attribute = re.match(r"\s+(DW_AT_name|DW_AT_comp_dir)\s+\(\"(.*)\"\)$", line)
+        if attribute and unit is not None and key:
+            unit.setdefault(attribute.group(1), attribute.group(2))
+    return units
+
+
+def source_path(unit, source, version):
+    """A compile unit's source file, from the top of the package's source tree, or None."""
+    name = unit.get("DW_AT_name")
+    if not name:
+        return None
+    whole = posixpath.normpath(posixpath.join(unit.get("DW_AT_comp_dir", "."), name))
+    # Debian builds in /build/<any>/<source>-<upstream version>/, unless the build maps it away.
+    top = f"/{source}-{upstream_version(version)}/"
+    if top in whole:
+        return whole.split(top, 1)[1]
+    path = posixpath.normpath(name)
+    return None if name.startswith("/") or path.startswith("..") else path
+
+
+class Classifier:
+    """The licence of each object of one package whose copyright file is machine-readable."""
+
+    def __init__(self, copyright_file, package, source, version):
+        self.copyright = dep5.read(copyright_file)
+        self.copyright_file, self.package = copyright_file, package
+        self.source, self.version = source, version
+        # Each identifier not in common-licenses -> the copyright file's names that give its text.
+        self.text_names = {}
+
+    def licence(self, source_file, shown):
+        stanza = self.copyright.covering(source_file)
+        if stanza is None:
+            fail(f"{shown}: its source file {source_file} is in no Files stanza of "
+                 f"{self.copyright_file}")
+        for name in re.split(r"\s+(?:and|or|with)\s+", stanza.licence, flags=re.I):
+            for identifier in identifiers(spdx(name, self.source)):
+                if identifier not in COMMON_TEXTS:
+                    self.text_names.setdefault(identifier, set()).add(
+                        EXCEPTION_OF.get(identifier, name))
+        return spdx(stanza.licence, self.source)
+
+    def objects(self, dwarfdump, path, members):
+        """Each object with its source files, licence and hashes: members of the archive at
+        path, or the object file at path itself."""
+        units = compile_units(dwarfdump, [path])
+        held = archive_members(path) if members else {None: [open(path, "rb").read()]}
+        found = []
+        for member in members or [None]:
+            shown = f"{path}({member})" if member else path
+            if member not in held:
+                fail(f"{shown}: the archive holds no such member")
+            sources = sorted({source for source in (source_path(unit, self.source, self.version)
+                                                    for unit in units.get((path, member), []))
+                              if source})
+            if not sources and member:
+                named = unnamed_source(self.source, os.path.basename(path), member)
+                sources = [named] if named else []
+            if not sources:
+                fail(f"{shown}: its debug information names no source file, so no stanza of "
+                     f"{self.copyright_file} can be found for it: name its source in "
+                     "tools/provenance/licences.py")
+            entry = {"member": member, "sources": sources,
+                     "license": combined(self.licence(source, shown) for source in sources)}
+            # A name an archive holds twice: the link map does not tell which copy it took.
+            if len(held[member]) == 1:
+                entry.update(digests(held[member][0]))
+            found.append(entry)
+        return found
+
+    def texts(self, identifier):
+        """The texts of an identifier, each headed by where the copyright file gives it."""
+        parts = []
+        for name in sorted(self.text_names.get(identifier, ())):
+            for patterns, text in self.copyright.texts(name):
+                where = f"Files: {' '.join(patterns)}" if patterns else f"License: {name}"
+                parts.append(f"{identifier}, as the Debian copyright file of {self.package} "
+                             f"gives it ({where}):\n\n{text}\n")
+        return parts
+
+
+def prose_text(identifier, copyright_files):
+    """An identifier's text as a prose copyright file holds it, or None: from its first line to
+    the end of the paragraph of its last phrase, however the lines are broken."""
+    first, last = (r"\s+".join(map(re.escape, words.split())) for words in PROSE_TEXTS[identifier])
+    pattern = re.compile(f"^{first}$.*?{last}.*?(?=\n\\s*\n|\\Z)", re.M | re.S)
+    for copyright_file in copyright_files:
+        with open(copyright_file, encoding="utf-8", errors="replace") as stream:
+            match = pattern.search(stream.read())
+        if match:
+            return match.group(0).rstrip() + "\n"
+    return None
 
 
 def summary(components):
@@ -128,28 +292,100 @@ def summary(components):
     widths = [max(len(row[column]) for row in rows) for column in range(4)]
     table = "\n".join("  ".join(value.ljust(width) for value, width in zip(row, widths)) + "  " +
                       row[4] for row in rows)
+    # Where a copyright file tells its files' licences apart, the licence of each object.
+    detail = []
+    for component in components:
+        if not component["by_object"]:
+            continue
+        detail.append(f"\n{component['package']}:\n")
+        by_licence = {}
+        for file in component["files"]:
+            for entry in file["objects"]:
+                shown = (f"{os.path.basename(file['path'])}({entry['member']})" if entry["member"]
+                         else os.path.basename(file["path"]))
+                by_licence.setdefault(entry["license"], []).append(shown)
+        for licence in sorted(by_licence):
+            detail.append(f"  {licence}:\n")
+            detail.extend(f"    {shown}\n" for shown in by_licence[licence])
     return (
         "Third-party code in these programs\n"
         "\n"
         "The programs are linked statically: each one carries the parts of the runtime libraries\n"
         "below that it uses, as the link found them. The copyright notices and the terms of each\n"
         "component are in copyright/<component>, its Debian copyright file. Every licence the\n"
-        "expressions below name has its full text here: in licenses/, for those whose text\n"
-        "Debian keeps in /usr/share/common-licenses, or in the component's copyright file. The\n"
-        "copyright files also name licences of parts of their packages that the programs do not\n"
-        "contain, whose texts are not here. The SBOM beside this folder lists the same\n"
-        "components, with their files and the source packages they were built from.\n"
-        "\n" + table + "\n")
+        "expressions below name has its full text in licenses/, under its identifier or, for\n"
+        "those whose text Debian keeps in /usr/share/common-licenses, under that file's name.\n"
+        "The copyright files also name licences of parts of their packages that the programs do\n"
+        "not contain, whose texts are not here. The SBOM beside this folder lists the same\n"
+        "components, with their files, the objects the links took and the source packages they\n"
+        "were built from.\n"
+        "\n" + table + "\n" +
+        ("" if not detail else
+         "\nWhere a component's copyright file gives the licence of each of its source files, the\n"
+         "licence of each object the links took from it, from its source file's stanza:\n" +
+         "".join(detail)))
+
+
+def objects_of(component, file, members, classifier, dwarfdump):
+    if classifier:
+        return classifier.objects(dwarfdump, file["path"], members)
+    held = archive_members(file["path"]) if members else {}
+    return [dict(member=member, sources=[], license=component["license"],
+                 **(digests(held[member][0]) if len(held.get(member, [])) == 1 else {}))
+            for member in members]
+
+
+def write_texts(notices, components, classifiers):
+    """licenses/: the text of every identifier the components' expressions name."""
+    wanted = {}
+    for component in components:
+        for identifier in identifiers(component["license"]):
+            wanted.setdefault(identifier, []).append(component)
+    for identifier, naming in sorted(wanted.items()):
+        target = os.path.join(notices, "licenses", text_file(identifier))
+        if identifier in COMMON_TEXTS:
+            shutil.copyfile(os.path.join(COMMON_LICENSES, COMMON_TEXTS[identifier]), target)
+            continue
+        if identifier in PROSE_TEXTS:
+            text = prose_text(identifier, [component["copyright_file"] for component in naming])
+        else:
+            text = "\n".join(part for component in naming
+                             for part in classifiers[component["package"]].texts(identifier))
+        if not text:
+            fail(f"no text of {identifier} is in the copyright file of "
+                 f"{', '.join(component['package'] for component in naming)}")
+        with open(target, "w", encoding="utf-8") as stream:
+            stream.write(text)
+
+
+def licences_mode(args, dwarfdump):
+    """The second form: each object's source files and licence."""
+    if len(args) < 4:
+        fail("usage: runtime_components.py --licences --dwarfdump=TOOL COPYRIGHT SOURCE VERSION "
+             "FILE [MEMBER...]")
+    copyright_file, source, version, path = args[:4]
+    classifier = Classifier(copyright_file, os.path.basename(copyright_file), source, version)
+    if classifier.copyright is None:
+        fail(f"{copyright_file} is not a machine-readable copyright file")
+    for entry in classifier.objects(dwarfdump, path, args[4:]):
+        print(f"{entry['member'] or os.path.basename(path)}\t{' '.join(entry['sources'])}\t"
+              f"{entry['license']}")
+    return 0
 
 
 def main(argv):
-    if len(argv) < 4:
-        fail("usage: runtime_components.py OUT_DIR COMPILER PROGRAM=RECORD...")
-    out_dir, compiler = argv[1], argv[2]
+    args = [arg for arg in argv[1:] if not arg.startswith("--dwarfdump=")]
+    dwarfdump = next((arg[len("--dwarfdump="):] for arg in argv[1:]
+                      if arg.startswith("--dwarfdump=")), None)
+    if args[:1] == ["--licences"]:
+        return licences_mode(args[1:], dwarfdump)
+    if len(args) < 3:
+        fail("usage: runtime_components.py OUT_DIR COMPILER [--dwarfdump=TOOL] PROGRAM=RECORD...")
+    out_dir, compiler = args[0], args[1]
     # One file may reach the links by several names (/lib and /usr/lib, a symbolic link): it is
     # counted once, by the first name.
     used_by, name_of, members_of = {}, {}, {}
-    for pair in argv[3:]:
+    for pair in args[2:]:
         program, _, record = pair.partition("=")
         try:
             with open(record, encoding="ascii") as stream:
@@ -172,8 +408,10 @@ def main(argv):
             fail(f"dpkg-query does not describe {owner[path]}, which owns {path}")
         component = components.setdefault(package, dict(described[package], files=[],
                                                         programs=set()))
+        with open(path, "rb") as stream:
+            data = stream.read()
         component["files"].append(dict(path=path, members=sorted(members_of[path]),
-                                       **digests(path)))
+                                       **digests(data)))
         component["programs"] |= used_by[path]
 
     notices = os.path.join(out_dir, "notices")
@@ -182,22 +420,37 @@ def main(argv):
     shutil.rmtree(notices, ignore_errors=True)
     os.makedirs(os.path.join(notices, "copyright"))
     os.makedirs(os.path.join(notices, "licenses"))
-    texts = set()
+    classifiers = {}
     for component in components.values():
         component["programs"] = sorted(component["programs"])
-        component["license"], more = licence_of(component["source"])
-        texts.update(more)
         copyright_file = f"/usr/share/doc/{component['package']}/copyright"
         if not os.path.isfile(copyright_file):
             fail(f"{component['package']} has no {copyright_file}")
+        component["copyright_file"] = copyright_file
+        classifier = Classifier(copyright_file, component["package"], component["source"],
+                                component["source_version"])
+        component["by_object"] = classifier.copyright is not None
+        if component["by_object"]:
+            classifiers[component["package"]] = classifier
+        else:
+            component["license"] = licence_of(component["source"])
+        for file in component["files"]:
+            file["objects"] = objects_of(component, file, file.pop("members"),
+                                         classifier if component["by_object"] else None,
+                                         dwarfdump)
+            # An object file, not an archive, is its own one object.
+            file["license"] = (combined(entry["license"] for entry in file["objects"])
+                               if file["objects"] else component["license"])
+        if component["by_object"]:
+            component["license"] = combined(file["license"] for file in component["files"])
         shutil.copyfile(copyright_file, os.path.join(notices, "copyright", component["package"]))
-    for text in sorted(texts):
-        shutil.copyfile(os.path.join(COMMON_LICENSES, text),
-                        os.path.join(notices, "licenses", text))
     ordered = [components[name] for name in sorted(components)]
+    write_texts(notices, ordered, classifiers)
     with open(os.path.join(notices, "README"), "w", encoding="utf-8") as stream:
         stream.write(summary(ordered))
 
+    for component in ordered:
+        del component["copyright_file"]
     with open(os.path.join(out_dir, "components.json"), "w", encoding="utf-8") as stream:
         json.dump({"compiler": described[compiler_package.split(":")[0]], "components": ordered},
                   stream, indent=2, sort_keys=True)

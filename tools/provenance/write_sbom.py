@@ -29,6 +29,10 @@ import sys
 import uuid
 from urllib.parse import quote
 
+# Run from the source tree: no bytecode cache is written into it.
+sys.dont_write_bytecode = True
+from licences import combined  # noqa: E402  pylint: disable=wrong-import-position
+
 # What the serial numbers are derived in; any fixed UUID would do.
 SERIAL_NAMESPACE = uuid.UUID("6f1d0e52-29a4-4f4e-9c1b-4e2b8c0d5a17")
 RELATION = "console_suite:debian:relation"
@@ -70,9 +74,21 @@ def hashes(data):
             {"alg": "SHA-512", "content": hashlib.sha512(data).hexdigest()}]
 
 
-def expression(licences):
-    parts = sorted(set(licences))
-    return " AND ".join(f"({part})" if " " in part and len(parts) > 1 else part for part in parts)
+def concluded(expression):
+    return [{"expression": expression, "acknowledgement": "concluded"}]
+
+
+def object_component(ref, file, entry):
+    """An archive's member that the links took, with its licence and, where the archive holds
+    one member of its name, its hashes."""
+    return {
+        "type": "file", "bom-ref": f"{ref}#{file['path']}({entry['member']})",
+        "name": entry["member"], "licenses": concluded(entry["license"]),
+        "hashes": [{"alg": alg, "content": entry[alg]} for alg in ("SHA-256", "SHA-512")
+                   if alg in entry],
+        "properties": properties([entry["member"]], False, False) +
+        [{"name": "console_suite:source", "value": source} for source in entry["sources"]],
+    }
 
 
 def runtime_component(component):
@@ -87,22 +103,27 @@ def runtime_component(component):
     files = []
     for file in component["files"]:
         name = os.path.basename(file["path"])
+        members = [entry for entry in file["objects"] if entry["member"]]
+        # An object file's own source files; an archive's members, each a component of its own,
+        # such as the C++ ABI library's objects in the WebAssembly libc++.a.
+        sources = [source for entry in file["objects"] if not entry["member"]
+                   for source in entry["sources"]]
         files.append({
             "type": "file", "bom-ref": f"{ref}#{file['path']}", "name": name,
-            "licenses": [{"expression": component["license"], "acknowledgement": "concluded"}],
+            "licenses": concluded(file["license"]),
             "hashes": [{"alg": alg, "content": file[alg]} for alg in ("SHA-256", "SHA-512")],
-            # An archive's members the links took, each named, such as the C++ ABI library's
-            # objects in the WebAssembly libc++.a.
             "properties": properties([name], False, name.endswith(".a")) +
             [{"name": "console_suite:path", "value": file["path"]}] +
-            [{"name": "console_suite:member", "value": member} for member in file["members"]],
+            [{"name": "console_suite:source", "value": source} for source in sources],
+            **({"components": [object_component(ref, file, entry) for entry in members]}
+               if members else {}),
         })
     names = [os.path.basename(file["path"]) for file in component["files"]]
     return {
         "type": "library", "bom-ref": ref, "supplier": {"name": "Debian"},
         "manufacturer": organisation(component["maintainer"]),
         "name": component["package"], "version": component["version"],
-        "licenses": [{"expression": component["license"], "acknowledgement": "concluded"}],
+        "licenses": concluded(component["license"]),
         "purl": ref,
         "properties": properties(names, False, False),
         "components": files,
@@ -156,9 +177,8 @@ def main():
         programs.append({
             "type": "application", "bom-ref": f"program:{name}", "supplier": vendor,
             "manufacturer": vendor, "name": name, "version": args.version,
-            "licenses": [{"expression": expression([args.licence] +
-                                                   [component["license"] for component in used]),
-                          "acknowledgement": "concluded"}],
+            "licenses": concluded(combined([args.licence] +
+                                           [component["license"] for component in used])),
             "hashes": hashes(data),
             "properties": properties([os.path.basename(path)], True, False) +
             [{"name": "console_suite:path", "value": path}],

@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
+"""Checks the source file and licence tools/provenance/runtime_components.py finds for one object
+of a runtime library, as a link takes it.
+
+    object_licence_case.py DWARFDUMP PACKAGE FILE MEMBER COPYRIGHT STATUS SOURCE EXPECTED
+
+MEMBER is "-" for an object file. COPYRIGHT is "-" for PACKAGE's own copyright file, else a
+fixture's. With status 0, standard output must be the object's line, its name, SOURCE and the
+licence EXPECTED, separated by tabs; otherwise standard error must be the one line EXPECTED, and
+standard output empty. Where PACKAGE or FILE is not installed, the case is skipped.
+"""
+
+import os
+import subprocess
+import sys
+
+TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "provenance",
+                    "runtime_components.py")
+
+
+def main(dwarfdump, package, path, member, copyright_file, status, source_file, expected):
+    described = subprocess.run(["dpkg-query", "-W", "-f", "${source:Package} ${source:Version}",
+                                package], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               text=True, check=False)
+    if described.returncode != 0 or not os.path.exists(path):
+        print(f"skipped: {package} is not installed, or has no {path}")
+        return 0
+    if dwarfdump == "-":
+        print("skipped: llvm-dwarfdump (Debian's llvm) is not installed")
+        return 0
+    source, version = described.stdout.split()
+    if copyright_file == "-":
+        copyright_file = f"/usr/share/doc/{package}/copyright"
+    result = subprocess.run([sys.executable, TOOL, "--licences", f"--dwarfdump={dwarfdump}",
+                             copyright_file, source, version, path] +
+                            ([] if member == "-" else [member]),
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                            check=False)
+    shown = os.path.basename(path) if member == "-" else member
+    wanted = f"{shown}\t{source_file}\t{expected}\n" if status == "0" else ""
+    wanted_error = "" if status == "0" else f"runtime_components.py: {expected}\n"
+    faults = []
+    if result.returncode != int(status):
+        faults.append(f"status {result.returncode}, not {status}")
+    if result.stdout != wanted:
+        faults.append(f"standard output {result.stdout!r}, not {wanted!r}")
+    if result.stderr != wanted_error:
+        faults.append(f"standard error {result.stderr!r}, not {wanted_error!r}")
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))
