@@ -9,10 +9,13 @@ of a runtime library, as a link takes it.
 MEMBER is "-" for an object file. COPYRIGHT is "-" for PACKAGE's own copyright file, else a
 fixture's. With status 0, standard output must be the object's line, its name, SOURCE and the
 licence EXPECTED, separated by tabs; otherwise standard error must be the one line EXPECTED, and
-standard output empty. Where PACKAGE or FILE is not installed, the case is skipped.
+standard output empty. Where PACKAGE or FILE is not installed, the case is skipped. PACKAGE's
+source package and version are read from dpkg's database, which the plain build's PATH (no
+dpkg-query) leaves in place.
 """
 
 import os
+import re
 import subprocess
 import sys
 
@@ -20,17 +23,32 @@ TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "
                     "runtime_components.py")
 
 
+def described(package):
+    """(source package, source version) of an installed package, or None."""
+    try:
+        with open("/var/lib/dpkg/status", encoding="utf-8", errors="replace") as stream:
+            entries = stream.read().split("\n\n")
+    except OSError:
+        return None
+    for entry in entries:
+        fields = dict(re.findall(r"^([A-Za-z-]+): (.*)$", entry, re.M))
+        if fields.get("Package") == package and "installed" in fields.get("Status", "").split():
+            version = fields.get("Version", "")
+            source = fields.get("Source", package)
+            match = re.fullmatch(r"(\S+) \((\S+)\)", source)
+            return (match.group(1), match.group(2)) if match else (source, version)
+    return None
+
+
 def main(dwarfdump, package, path, member, copyright_file, status, source_file, expected):
-    described = subprocess.run(["dpkg-query", "-W", "-f", "${source:Package} ${source:Version}",
-                                package], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                               text=True, check=False)
-    if described.returncode != 0 or not os.path.exists(path):
+    found = described(package)
+    if found is None or not os.path.exists(path):
         print(f"skipped: {package} is not installed, or has no {path}")
         return 0
     if dwarfdump == "-":
         print("skipped: llvm-dwarfdump (Debian's llvm) is not installed")
         return 0
-    source, version = described.stdout.split()
+    source, version = found
     if copyright_file == "-":
         copyright_file = f"/usr/share/doc/{package}/copyright"
     result = subprocess.run([sys.executable, TOOL, "--licences", f"--dwarfdump={dwarfdump}",
