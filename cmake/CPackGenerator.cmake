@@ -19,9 +19,10 @@ set(CPACK_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_PACKAGE_LICENSE "${CPACK_SUITE_LICENSE}")
 if(NOT CPACK_SUITE_SHARED_RUNTIME)
   if(NOT CPACK_SUITE_COMPONENTS OR NOT EXISTS "${CPACK_SUITE_COMPONENTS}")
-    message(FATAL_ERROR "An RPM package of static programs names the licences of the runtime code "
-                        "in them, which only a build with SUITE_RUNTIME_NOTICES finds (the "
-                        "target preset)")
+    message(
+      FATAL_ERROR
+        "An RPM package of static programs names the licences of the runtime code "
+        "in them, which only a build with SUITE_RUNTIME_NOTICES finds (the " "target preset)")
   endif()
   file(READ "${CPACK_SUITE_COMPONENTS}" components)
   string(JSON count LENGTH "${components}" components)
