@@ -5,7 +5,7 @@
 
     tools/check_rpm.py [--programs DIR] [--archive ARCHIVE] RPM...
 
-For each .rpm (read with rpm and rpm2cpio, from Debian's rpm package):
+For each .rpm (read with rpm and rpm2cpio, Debian's packages of those names):
 - it is console_suite, for the RPM architecture a line of cmake/targets.txt names, and each
   program in /usr/bin is an ELF file of that line's class, byte order and machine;
 - rpm 4.14, the oldest still in use (RHEL 8, openSUSE Leap 15), can install it: its payload is
@@ -59,8 +59,8 @@ def run(*command, binary=False):
     try:
         done = subprocess.run(command, capture_output=True, check=False)
     except FileNotFoundError as error:
-        raise Fault(f"cannot run {command[0]}: it is not on PATH (Debian's rpm package gives "
-                    "it)") from error
+        raise Fault(f"cannot run {command[0]}: it is not on PATH (Debian's package of that "
+                    "name gives it)") from error
     if done.returncode != 0:
         lines = done.stderr.decode(errors="backslashreplace").strip().splitlines()
         raise Fault(f"{command[0]} cannot read it: {lines[-1] if lines else done.returncode}")
