@@ -204,7 +204,8 @@ def shown(text):
 
 
 def main(argv):
-    parser = Parser(prog="tools/check_rpm.py")
+    parser = Parser(prog="tools/check_rpm.py",
+                    usage="%(prog)s [--programs DIR] [--archive ARCHIVE] RPM...")
     parser.add_argument("--programs", metavar="DIR",
                         help="the folder whose subfolders name the programs /usr/bin must hold")
     parser.add_argument("--archive", help="the target's archive, whose files the package holds")
