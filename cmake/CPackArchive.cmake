@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 the console_suite developers
 # SPDX-License-Identifier: MIT
 # Run by CPack (CPACK_POST_BUILD_SCRIPTS) after it made each package, binary or source: the one
-# place where an archive of the suite is written. CMake 3.25's CPack records the packer's umask,
+# place where an archive of the suite is written; an RPM package is rpmbuild's (below). CMake 3.25's CPack records the packer's umask,
 # owner and file times, its gzip the time of the pack and its zip each file's inode change time,
 # which no one can set; so every package is written again here, from the tree CPack staged, with
 # modes 644 and 755, owner root, members in name order and every time SOURCE_DATE_EPOCH (the
@@ -30,6 +30,14 @@ endfunction()
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
   get_filename_component(file_name "${package}" NAME)
+  # An RPM package is left as rpmbuild wrote it: its header holds the digests of its payload
+  # and of itself, and only rpmbuild writes one, so writing it again would be running rpmbuild
+  # again. rpmbuild makes it the same bytes itself, from the settings of cmake/Packaging.cmake
+  # and cmake/CPackGenerator.cmake: times from SOURCE_DATE_EPOCH, a fixed build host, owner root
+  # and the folders' modes in its file list.
+  if(package MATCHES "[.]rpm$")
+    continue()
+  endif()
   string(REGEX REPLACE "[.](tar[.]gz|zip|deb)$" "" folder "${file_name}")
   set(tree "${CPACK_TOPLEVEL_DIRECTORY}/${folder}")
   if(package MATCHES "[.]deb$")

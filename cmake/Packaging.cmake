@@ -1,8 +1,9 @@
 # SPDX-FileCopyrightText: 2026 the console_suite developers
 # SPDX-License-Identifier: MIT
 # `cpack` in a build tree: an archive of the programs and their documentation (.tar.gz, or .zip
-# for Windows), or with SUITE_DEBIAN_PACKAGE the Debian package; `cpack --config
-# CPackSourceConfig.cmake` (the package_source target): the source archive.
+# for Windows), or with SUITE_DEBIAN_PACKAGE the Debian package; `cpack -G RPM` (the rpm package
+# preset): the RPM package; `cpack --config CPackSourceConfig.cmake` (the package_source target):
+# the source archive.
 
 # suite_wrap(<out_var> <text>): the text in lines of at most 72 characters, broken at spaces.
 function(suite_wrap out_var text)
@@ -28,6 +29,19 @@ endfunction()
 set(CPACK_PACKAGE_VENDOR "the console_suite developers")
 set(CPACK_PACKAGE_CONTACT "console_suite developers <console-suite@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Debian and rpm show the description as it stands: lines of at most 72 characters here. The
+# programs are named from their list.
+list(JOIN SUITE_PROGRAMS ", " names)
+string(REGEX REPLACE ", ([^,]*)$" " and \\1" names "${names}")
+suite_wrap(
+  first
+  "Small console programs, each of which writes a fixed short text to standard output, or nothing, and exits: ${names}."
+)
+suite_wrap(
+  second
+  "They ignore their arguments, standard input and environment, and write numbers the same way in every locale. A program that cannot write or close its standard output (a full disk, an exceeded quota, a closed descriptor) says so in one line on standard error and exits with status 1."
+)
+set(CPACK_PACKAGE_DESCRIPTION "${first}\n\n${second}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES TRUE)
@@ -50,19 +64,6 @@ if(SUITE_DEBIAN_PACKAGE)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # Debian shows the description as it stands: lines of at most 80 characters. The programs are
-  # named from their list.
-  list(JOIN SUITE_PROGRAMS ", " names)
-  string(REGEX REPLACE ", ([^,]*)$" " and \\1" names "${names}")
-  suite_wrap(
-    first
-    "Small console programs, each of which writes a fixed short text to standard output, or nothing, and exits: ${names}."
-  )
-  suite_wrap(
-    second
-    "They ignore their arguments, standard input and environment, and write numbers the same way in every locale. A program that cannot write or close its standard output (a full disk, an exceeded quota, a closed descriptor) says so in one line on standard error and exits with status 1."
-  )
-  set(CPACK_PACKAGE_DESCRIPTION "${first}\n\n${second}")
   find_program(SUITE_DPKG_DEB_EXECUTABLE dpkg-deb)
   set(CPACK_SUITE_DPKG_DEB ${SUITE_DPKG_DEB_EXECUTABLE})
 elseif(WIN32)
@@ -72,6 +73,64 @@ elseif(WIN32)
 else()
   set(CPACK_GENERATOR TGZ)
 endif()
+# The RPM package, `cpack -G RPM` in a target's tree: the self-contained programs and what the
+# archive holds, under /usr, for the RPM architecture the target's line of cmake/targets.txt
+# names. Its name is the project's, as its documentation folder is.
+set(CPACK_RPM_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+# The domain of the contact address.
+set(CPACK_RPM_PACKAGE_URL "https://example.org/console_suite")
+# The traditional group of programs that write text; rpm 4.18 drops its default, Unspecified.
+set(CPACK_RPM_PACKAGE_GROUP Applications/Text)
+# rpm 4.14 (RHEL 8, openSUSE Leap 15) reads xz, not zstd, rpm 4.18's default elsewhere.
+set(CPACK_RPM_COMPRESSION_TYPE xz)
+set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
+# The folders every distribution's filesystem package owns; the package owns its own below them.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1)
+# The folders it owns are 0755 whatever the umask of whoever packs; the files' modes are the
+# install rules'.
+set(CPACK_RPM_DEFAULT_DIR_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                      WORLD_READ WORLD_EXECUTE)
+# rpmbuild, as the RPM distributions configure it, would strip the programs with this host's
+# strip, which cannot read another architecture's, remove their notes, compress what is
+# compressed, and make debug information packages and /usr/lib/.build-id links: CPack has
+# stripped them with the target's strip already, and the archive's programs are the same bytes.
+# The package is the same bytes from any build: the build host, the build time and every file's
+# time are SOURCE_DATE_EPOCH's (cmake/CPackGenerator.cmake sets it where it is unset), and its
+# scratch files stay in CPack's folder.
+string(
+  CONCAT CPACK_RPM_SPEC_MORE_DEFINE
+         "%define __os_install_post %{nil}\n"
+         "%define debug_package %{nil}\n"
+         "%define _build_id_links none\n"
+         "%define _buildhost reproducible\n"
+         "%define use_source_date_epoch_as_buildtime 1\n"
+         "%define clamp_mtime_to_source_date_epoch 1\n"
+         "%define _tmppath %{_topdir}/tmp\n"
+         "%define packager ${CPACK_PACKAGE_CONTACT}")
+# The changelog, from cmake/debian/changelog's entries.
+include(${CMAKE_CURRENT_LIST_DIR}/RpmChangelog.cmake)
+suite_rpm_changelog(${PROJECT_SOURCE_DIR}/cmake/debian/changelog
+                    ${PROJECT_BINARY_DIR}/rpm/changelog ${CPACK_RPM_PACKAGE_RELEASE})
+set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm/changelog)
+# The target's RPM architecture, "-" for none; without a target, CPack's: this host's.
+if(SUITE_TARGET)
+  set(CPACK_SUITE_RPM_ARCHITECTURE ${SUITE_TARGET_RPM})
+  if(NOT SUITE_TARGET_RPM STREQUAL "-")
+    set(CPACK_RPM_PACKAGE_ARCHITECTURE ${SUITE_TARGET_RPM})
+  endif()
+endif()
+set(CPACK_SUITE_TARGET "${SUITE_TARGET}")
+set(CPACK_SUITE_SHARED_RUNTIME ${SUITE_SHARED_RUNTIME})
+set(CPACK_SUITE_LICENSE MIT)
+if(SUITE_RUNTIME_NOTICES)
+  set(CPACK_SUITE_COMPONENTS ${SUITE_LINK_RECORDS_DIR}/components.json)
+endif()
+# What depends on the generator, read by cpack as it starts each.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackGenerator.cmake)
+
 # What the archive and its SBOM are named after: the target, or this host.
 if(SUITE_TARGET)
   set(SUITE_PACKAGE_TARGET ${SUITE_TARGET})

@@ -45,7 +45,7 @@ def programs(root):
 
 def targets(root):
     """Each target's fields, as tools/lists.py reads cmake/targets.txt: name, toolchain, runner,
-    format, order, machine, abi, then the packages."""
+    format, order, machine, abi, rpm, then the packages."""
     try:
         listed = lists.rows("targets", root, allow_empty=True)
     except lists.ListError as error:
@@ -178,12 +178,12 @@ def check_target_table(where, text, listed, problems):
     rows = table_rows(text)
     found = {}
     for row in rows:
-        if len(row) >= 4:
+        if len(row) >= 5:
             name = re.match(r"`([^`]+)`", row[0])
-            found[name.group(1) if name else row[0]] = (row[1], row[2], row[3])
+            found[name.group(1) if name else row[0]] = tuple(row[1:5])
     wanted = {
         target: (width_and_order(fields), "the host" if fields[2] == "-" else f"`{fields[2]}`",
-                 "`" + " ".join(fields[7:]) + "`")
+                 "" if fields[7] == "-" else f"`{fields[7]}`", "`" + " ".join(fields[8:]) + "`")
         for target, fields in listed.items()
     }
     compare(where, "target", wanted, found, problems)

@@ -33,8 +33,8 @@ Byte by byte:
 
 ## Targets
 
-| target | width, byte order | tests run by | Debian packages |
-|--------|-------------------|--------------|-----------------|
+| target | width, byte order | tests run by | RPM | Debian packages |
+|--------|-------------------|--------------|-----|-----------------|
 """
 ROW = "{}: the program table's row for greet_line says '{}'; it should say '{}'\n"
 COUNT = "README.md:1: says \"{}\"; there are {}\n"

@@ -67,7 +67,7 @@ def sums(folder):
 def setup(source, fixture):
     if not (source / ".git").exists():
         return "not a git checkout: the release's tree is made from the tracked files"
-    for tool in ("dpkg-query", "dpkg-buildflags", "dpkg-deb", "flock", "git"):
+    for tool in ("dpkg-query", "dpkg-buildflags", "dpkg-deb", "flock", "git", "rpmbuild"):
         if not shutil.which(tool):
             return f"{tool}, which the release needs, is not on PATH"
     shutil.rmtree(fixture, ignore_errors=True)

@@ -4,7 +4,7 @@
 """The one reader, for scripts, of the lists in cmake/: targets.txt and compilers.txt.
 
     tools/lists.py targets      each target:   target toolchain runner format order machine abi
-                                               packages...
+                                               rpm packages...
     tools/lists.py compilers    each compiler: compiler standards clang-tidy packages...
 
 prints each line of the list without its comments, its fields separated by single spaces. A
@@ -24,7 +24,7 @@ LISTS = {
         ("target", r"[a-z0-9_]+(-[a-z0-9_]+)+"), ("toolchain", r"-|[a-z0-9]+"),
         ("runner", r"-|[A-Za-z0-9_.+-]+"), ("format", r"ELF32|ELF64|PE32|PE32\+|wasm"),
         ("order", r"little|big"), ("machine", r"-|[0-9]+|[a-z0-9-]+"),
-        ("abi", r"-|[A-Za-z0-9_.,-]+")]),
+        ("abi", r"-|[A-Za-z0-9_.,-]+"), ("rpm", r"-|[a-z0-9_]+")]),
     "compilers": ("cmake/compilers.txt", [
         ("compiler", r"[A-Za-z0-9_.+-]+"), ("standards", r"[0-9]+(,[0-9]+)*"),
         ("clang-tidy", r"-|[A-Za-z0-9_.+-]+")]),

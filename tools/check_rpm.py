@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
+"""Checks that an RPM package of the suite installs and runs where it should.
+
+    tools/check_rpm.py [--programs DIR] [--archive ARCHIVE] RPM...
+
+For each .rpm (read with rpm and rpm2cpio, Debian's packages of those names):
+- it is console_suite, for the RPM architecture a line of cmake/targets.txt names, and each
+  program in /usr/bin is an ELF file of that line's class, byte order and machine;
+- rpm 4.14, the oldest still in use (RHEL 8, openSUSE Leap 15), can install it: its payload is
+  xz or gzip, and it requires nothing but rpmlib features that rpm 4.14 has, so no library, no
+  shell and no other package;
+- its files are owned by root, the programs 755 and the rest 644, and the only folders it owns
+  are its documentation's, 755;
+- /usr/bin holds the programs (with --programs, exactly those of DIR's folders), each with its
+  manual page /usr/share/man/man1/<program>.1.gz, and /usr/share/doc/console_suite holds
+  README.md, LICENSE, glibc-source.txt and third-party/README;
+- with --archive, the target's archive: it holds the same files with the same bytes, under /usr
+  instead of the archive's folder, and no other.
+One line for each package; the first fault ends the check with one line on standard error and
+status 1.
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tarfile
+
+# Run from the source tree: no bytecode cache is written into it.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import lists  # noqa: E402  pylint: disable=wrong-import-position
+
+NAME = "console_suite"
+DOC = f"/usr/share/doc/{NAME}"
+# The rpmlib features of rpm 4.14 (lib/rpmds.c), which every RPM distribution still supported
+# has; not PayloadIsZstd, which not every build of it reads, nor those of rpm 4.15 and later
+# (CaretInVersions, DynamicBuildRequires, ...).
+RPM_414_FEATURES = {
+    "BuiltinLuaScripts", "CompressedFileNames", "ConcurrentAccess", "ExplicitPackageProvide",
+    "FileCaps", "FileDigests", "HeaderLoadSortsTags", "LargeFiles", "PartialHardlinkSets",
+    "PayloadFilesHavePrefix", "PayloadIsBzip2", "PayloadIsLzma", "PayloadIsXz",
+    "RichDependencies", "ScriptletExpansion", "ScriptletInterpreterArgs", "TildeInVersions",
+    "VersionedDependencies"
+}
+PAYLOADS = {"xz", "gzip"}
+# The most a package of the suite's may unpack to: a few MiB are its files.
+PAYLOAD_LIMIT = 1 << 30
+
+
+class Fault(ValueError):
+    """What is wrong with a package, in one line."""
+
+
+def run(*command, binary=False):
+    try:
+        done = subprocess.run(command, capture_output=True, check=False)
+    except FileNotFoundError as error:
+        raise Fault(f"cannot run {command[0]}: it is not on PATH (Debian's package of that "
+                    "name gives it)") from error
+    if done.returncode != 0:
+        lines = done.stderr.decode(errors="backslashreplace").strip().splitlines()
+        raise Fault(f"{command[0]} cannot read it: {lines[-1] if lines else done.returncode}")
+    return done.stdout if binary else done.stdout.decode("utf-8", "surrogateescape")
+
+
+def query(package, format_):
+    return run("rpm", "-qp", "--nosignature", "--nodigest", "--qf", format_, package)
+
+
+def payload(package):
+    """The files of the package's payload: {path: bytes}, from rpm2cpio's cpio (newc)."""
+    data = run("rpm2cpio", package, binary=True)
+    if len(data) > PAYLOAD_LIMIT:
+        raise Fault(f"unpacks to more than {PAYLOAD_LIMIT >> 30} GiB")
+    files, offset = {}, 0
+    while True:
+        header = data[offset:offset + 110]
+        if len(header) < 110 or header[:6] not in (b"070701", b"070702"):
+            raise Fault("its payload is not a cpio archive rpm writes")
+        fields = [int(header[6 + 8 * i:14 + 8 * i], 16) for i in range(13)]
+        mode, size, name_size = fields[1], fields[6], fields[11]
+        name_end = offset + 110 + name_size
+        name = data[offset + 110:name_end - 1].decode("utf-8", "surrogateescape")
+        start = (name_end + 3) & ~3
+        if name == "TRAILER!!!":
+            return files
+        path = "/" + name.removeprefix("./").lstrip("/")
+        if mode & 0o170000 == 0o100000:
+            files[path] = data[start:start + size]
+        offset = (start + size + 3) & ~3
+
+
+def check_elf(path, data, line):
+    wanted = ({"ELF32": 1, "ELF64": 2}[line["format"]], {"little": 1, "big": 2}[line["order"]])
+    if data[:4] != b"\x7fELF" or (data[4], data[5]) != wanted:
+        raise Fault(f"{path} is not an {line['format']} {line['order']}-endian ELF file, as "
+                    f"{line['target']}'s programs are")
+    machine = int.from_bytes(data[18:20], "little" if data[5] == 1 else "big")
+    if str(machine) != line["machine"]:
+        raise Fault(f"{path} is for ELF machine {machine}, not {line['target']}'s "
+                    f"{line['machine']}")
+
+
+def archive_files(archive):
+    """The regular files of a target's archive, as the RPM installs them: {path: bytes}."""
+    base = os.path.basename(archive).removesuffix(".tar.gz")
+    files = {}
+    with tarfile.open(archive, "r:gz") as tar:
+        for member in tar:
+            if member.isfile():
+                relative = member.name.removeprefix(f"{base}/")
+                files[f"/usr/{relative}"] = tar.extractfile(member).read()
+    return files
+
+
+def check(package, programs, archive):
+    name, arch, compressor = query(package, "%{NAME}\\n%{ARCH}\\n%{PAYLOADCOMPRESSOR}\\n").split("\n")[:3]
+    if name != NAME:
+        raise Fault(f"is the package {name}, not {NAME}")
+    lines = [row for row in lists.rows("targets") if row["rpm"] == arch]
+    if not lines:
+        raise Fault(f"is for the RPM architecture {arch}, which no line of cmake/targets.txt names")
+    if compressor not in PAYLOADS:
+        raise Fault(f"its payload is compressed with {compressor}, which rpm 4.14 may not read: "
+                    f"not {' or '.join(sorted(PAYLOADS))}")
+    for requirement in run("rpm", "-qp", "--nosignature", "--nodigest", "--requires",
+                           package).splitlines():
+        feature = re.fullmatch(r"rpmlib\(([A-Za-z0-9]+)\)( .*)?", requirement)
+        if not feature:
+            raise Fault(f"requires {requirement}: the static programs need nothing installed")
+        if feature.group(1) not in RPM_414_FEATURES:
+            raise Fault(f"requires {requirement}, which rpm 4.14 does not have")
+
+    entries = {}
+    for entry in query(package, "[%{FILEMODES:octal} %{FILEUSERNAME} %{FILEGROUPNAME} "
+                       "%{FILENAMES}\\n]").splitlines():
+        mode, user, group, path = entry.split(" ", 3)
+        mode = int(mode, 8)
+        entries[path] = mode
+        if (user, group) != ("root", "root"):
+            raise Fault(f"{path} belongs to {user}:{group}, not root:root")
+        if mode & 0o170000 == 0o040000:
+            if path != DOC and not path.startswith(f"{DOC}/"):
+                raise Fault(f"owns the folder {path}, which is not its documentation's")
+            wanted = 0o755
+        elif mode & 0o170000 == 0o100000:
+            wanted = 0o755 if path.startswith("/usr/bin/") else 0o644
+        else:
+            raise Fault(f"{path} is not a file or a folder")
+        if mode & 0o7777 != wanted:
+            raise Fault(f"{path} has mode {mode & 0o7777:03o}, not {wanted:03o}")
+
+    shipped = sorted(path[len("/usr/bin/"):] for path in entries if path.startswith("/usr/bin/"))
+    if programs is not None and shipped != programs:
+        raise Fault(f"/usr/bin holds {', '.join(shipped) or 'nothing'}, not the programs "
+                    f"{', '.join(programs)}")
+    needed = [f"/usr/share/man/man1/{program}.1.gz" for program in shipped]
+    needed += [f"{DOC}/{name}" for name in ("README.md", "LICENSE", "glibc-source.txt",
+                                            "third-party/README")]
+    for path in needed:
+        if path not in entries:
+            raise Fault(f"lacks {path}")
+
+    files = payload(package)
+    if sorted(files) != sorted(path for path, mode in entries.items() if mode & 0o100000):
+        raise Fault("its payload does not hold the files its header lists")
+    for program in shipped:
+        check_elf(f"/usr/bin/{program}", files[f"/usr/bin/{program}"], lines[0])
+    if archive is not None:
+        expected = archive_files(archive)
+        for path in sorted(expected.keys() ^ files.keys()):
+            where = "the archive" if path in expected else "the package"
+            raise Fault(f"{path} is only in {where}, not in both")
+        for path in sorted(files):
+            if files[path] != expected[path]:
+                raise Fault(f"{path} is not the same bytes as in {os.path.basename(archive)}")
+    with_archive = f", the files of {os.path.basename(archive)}" if archive else ""
+    return (f"{os.path.basename(package)}: {NAME} for {arch} ({lines[0]['target']}), "
+            f"{len(shipped)} programs{with_archive}, payload {compressor}, requires "
+            "only rpmlib features of rpm 4.14")
+
+
+def program_names(folder):
+    try:
+        return sorted(entry.name for entry in os.scandir(folder) if entry.is_dir())
+    except OSError as error:
+        raise Fault(f"cannot read the programs' folder {folder}: {error.strerror}") from error
+
+
+class Parser(argparse.ArgumentParser):
+    def error(self, message):
+        sys.stderr.write(f"tools/check_rpm.py: {message} ({self.format_usage().strip()})\n")
+        sys.exit(1)
+
+
+def shown(text):
+    """Text in one line: bytes that are no UTF-8, and control characters, as \\xNN."""
+    text = str(text).encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace")
+    return re.sub(r"[\x00-\x1f\x7f]", lambda match: f"\\x{ord(match.group()):02x}", text)
+
+
+def main(argv):
+    parser = Parser(prog="tools/check_rpm.py",
+                    usage="%(prog)s [--programs DIR] [--archive ARCHIVE] RPM...")
+    parser.add_argument("--programs", metavar="DIR",
+                        help="the folder whose subfolders name the programs /usr/bin must hold")
+    parser.add_argument("--archive", help="the target's archive, whose files the package holds")
+    parser.add_argument("packages", nargs="+", metavar="RPM")
+    args = parser.parse_args(argv[1:])
+    if args.archive is not None and len(args.packages) > 1:
+        parser.error("--archive goes with one package")
+    for package in args.packages:
+        try:
+            if not os.path.isfile(package):
+                raise Fault("is not a file")
+            programs = None if args.programs is None else program_names(args.programs)
+            print(check(package, programs, args.archive))
+        except (OSError, tarfile.TarError, lists.ListError) as error:
+            sys.stderr.write(f"tools/check_rpm.py: {shown(package)}: "
+                             f"{shown(getattr(error, 'strerror', None) or error)}\n")
+            return 1
+        except Fault as error:
+            sys.stderr.write(f"tools/check_rpm.py: {shown(package)}: {shown(error)}\n")
+            return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
