@@ -17,7 +17,8 @@ tools/provenance/licences.py names. Elsewhere the licence is the package's, from
 OUT_DIR gets:
   components.json    what tools/provenance/write_sbom.py needs: the components, the files and
                      objects of each with their licences and hashes, the programs of each, and
-                     the compiler's package
+                     the compiler's package; and the licence of them all, which the RPM package
+                     names
   notices/README     the summary: component, version, licence, the programs that contain it, and
                      the licence of each object where the copyright file tells them apart
   notices/copyright/ each package's Debian copyright file, which holds the notices
@@ -452,7 +453,9 @@ def main(argv):
     for component in ordered:
         del component["copyright_file"]
     with open(os.path.join(out_dir, "components.json"), "w", encoding="utf-8") as stream:
-        json.dump({"compiler": described[compiler_package.split(":")[0]], "components": ordered},
+        # "license": what the programs' runtime code is under, all components together.
+        json.dump({"compiler": described[compiler_package.split(":")[0]], "components": ordered,
+                   "license": combined(component["license"] for component in ordered)},
                   stream, indent=2, sort_keys=True)
         stream.write("\n")
     return 0
