@@ -116,6 +116,19 @@ def describe(packages):
     return described
 
 
+def deb_digest(package, architecture, version):
+    """The SHA-256 of the package's .deb as the machine's apt lists give it, and its name there;
+    None where they hold no such version (an archive that has moved on, lists removed)."""
+    name = package if architecture in ("all", "") else f"{package}:{architecture}"
+    shown = subprocess.run(["apt-cache", "show", "--no-all-versions", f"{name}={version}"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                           check=False) if shutil.which("apt-cache") else None
+    if shown is None or shown.returncode != 0:
+        return None
+    fields = dict(re.findall(r"^(SHA256|Filename): (\S+)$", shown.stdout, re.M))
+    return fields if "SHA256" in fields else None
+
+
 def licence_of(source):
     expression = expression_of(source)
     if expression is None:
@@ -424,6 +437,8 @@ def main(argv):
     classifiers = {}
     for component in components.values():
         component["programs"] = sorted(component["programs"])
+        component["deb"] = deb_digest(component["package"], component["architecture"],
+                                      component["version"])
         copyright_file = f"/usr/share/doc/{component['package']}/copyright"
         if not os.path.isfile(copyright_file):
             fail(f"{component['package']} has no {copyright_file}")

@@ -125,7 +125,12 @@ def runtime_component(component):
         "name": component["package"], "version": component["version"],
         "licenses": concluded(component["license"]),
         "purl": ref,
-        "properties": properties(names, False, False),
+        # The package as Debian delivers it, its .deb, where the machine's apt lists name it.
+        **({"hashes": [{"alg": "SHA-256", "content": component["deb"]["SHA256"]}]}
+           if component.get("deb") else {}),
+        "properties": properties(names, False, False) +
+        ([{"name": "console_suite:debian:filename", "value": component["deb"]["Filename"]}]
+         if component.get("deb") else []),
         "components": files,
         "pedigree": {"ancestors": ancestors},
     }
