@@ -233,12 +233,17 @@ def signed_case(fixture, work, name):
         for sums in ("SHA256SUMS", "SHA512SUMS"):
             copy = work / sums
             shutil.copytree(release, copy)
+            if gpgv(keys, copy / f"{sums}.asc") is None:
+                return f"FAIL: {sums} does not verify as the release made it"
             change_a_byte(copy / sums)
             if gpgv(keys, copy / f"{sums}.asc") is not None:
                 return f"FAIL: {sums} with a byte changed verifies"
         return None
     if name == "tampered_source":
         source = next(release.glob("*-Source.tar.gz"))
+        if gpgv(keys, source.with_name(source.name + ".asc")) is None or not sums_check(
+                release, "sha256sum") or not sums_check(release, "sha512sum"):
+            return f"FAIL: {source.name} does not verify as the release made it"
         change_a_byte(source)
         if gpgv(keys, source.with_name(source.name + ".asc")) is not None:
             return f"FAIL: {source.name} with a byte changed verifies"
@@ -278,7 +283,8 @@ def make_keys(home, kind):
     """The keys of a refusal case's gpg home."""
     if kind == "two":
         home.gpg("--quick-gen-key", USER, "ed25519", "sign", "never")
-        home.gpg("--quick-gen-key", USER, "ed25519", "sign", "never")
+        # A second key of the same user ID: --yes, since gpg asks first.
+        home.gpg("--yes", "--quick-gen-key", USER, "ed25519", "sign", "never")
     elif kind == "certify":
         home.gpg("--quick-gen-key", USER, "ed25519", "cert", "never")
     elif kind == "expired":
@@ -364,7 +370,7 @@ def refusal_case(fixture, work, kind, key, expected):
         failures.append(f"standard output {release.stdout!r}")
     if (tools / "ran").exists():
         failures.append("a build started: " + (tools / "ran").read_text().replace("\n", "; "))
-    elif before != after:
+    if before != after:
         failures.append("the files around it changed: "
                         + ", ".join(sorted({entry[0] for entry in set(before) ^ set(after)})))
     return "FAIL: " + "; ".join(failures) if failures else None
