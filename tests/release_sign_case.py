@@ -60,6 +60,13 @@ def environment(epoch=None, home=None):
     return env
 
 
+def stop_agent(home):
+    """Ends the agent gpg started for that home, if there is one."""
+    if shutil.which("gpgconf"):
+        subprocess.run(["gpgconf", "--homedir", str(home), "--kill", "all"], capture_output=True,
+                       check=False)
+
+
 class GpgHome:
     """A throwaway gpg home in a short temporary path (the agent's socket name is limited), its
     agent ended and its folder removed on leaving."""
@@ -83,8 +90,7 @@ class GpgHome:
         return self
 
     def __exit__(self, *_):
-        subprocess.run(["gpgconf", "--homedir", str(self.path), "--kill", "all"],
-                       capture_output=True, check=False)
+        stop_agent(self.path)
         shutil.rmtree(self.path, ignore_errors=True)
 
 
@@ -167,8 +173,7 @@ def setup(source, fixture):
         (fixture / "key.asc").write_text(home.gpg("--armor", "--export").stdout, encoding="utf-8")
         run(str(tree / "tools/release"), *RELEASE_OPTIONS, "--sign", home.fingerprints()[0],
             str(fixture / "signed"), env=environment(home=home.path))
-        subprocess.run(["gpgconf", "--homedir", str(home.path), "--kill", "all"],
-                       capture_output=True, check=False)
+        stop_agent(home.path)
         shutil.copytree(home.path, fixture / "gnupg", ignore=shutil.ignore_patterns("S.*"))
     return None
 
@@ -272,9 +277,13 @@ def unsigned_case(fixture, work, expected):
                              text=True, check=False)
     if release.returncode != 0:
         return f"FAIL: the release failed: {release.stderr}"
-    line = "tools/release: " + expected.replace("@dir@", str(work / "dir"))
-    if line not in release.stderr.splitlines():
-        return f"FAIL: standard error lacks {line!r}: {release.stderr!r}"
+    dest = str(work / "dir")
+    # The release of RELEASE_OPTIONS warns first that it holds no glibc source.
+    wanted = (f"tools/release: warning: no glibc source in {dest}, so it must not be distributed\n"
+              f"tools/release: {expected.replace('@dir@', dest)}\n")
+    if release.stderr != wanted or release.stdout != f"release in {dest}\n":
+        return (f"FAIL: standard error {release.stderr!r}, not {wanted!r}; standard output "
+                f"{release.stdout!r}")
     signatures = sorted(path.name for path in (work / "dir").glob("*.asc"))
     return f"FAIL: an unsigned release holds {signatures}" if signatures else None
 
