@@ -35,6 +35,7 @@ PATH). Prints "skipped: ..." where a case cannot run here.
 import hashlib
 import os
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -99,7 +100,9 @@ def listing(folder):
     entries = []
     for path in sorted(folder.rglob("*")):
         status = path.lstat()
-        digest = hashlib.sha256(path.read_bytes()).hexdigest() if path.is_file() else ""
+        # A link is taken as it is: the PATH of links holds every program on PATH.
+        regular = stat.S_ISREG(status.st_mode)
+        digest = hashlib.sha256(path.read_bytes()).hexdigest() if regular else ""
         entries.append((str(path.relative_to(folder)), status.st_mode, status.st_size,
                         status.st_mtime_ns, digest))
     return entries

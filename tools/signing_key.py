@@ -62,7 +62,8 @@ def why_not(part, primary, epoch, now):
         if piece["expires"] and piece["expires"] <= now:
             return f"{name} expired at {day(piece['expires'])}"
         if piece["expires"] and piece["expires"] <= when:
-            return f"{name} expires at {day(piece['expires'])}, before the signatures' time {day(when)}"
+            return (f"{name} expires at {day(piece['expires'])}, before the signatures' time "
+                    f"{day(when)}")
     # gpg's listing: "+" the secret part is here, a serial number where it is on a card, "#"
     # or nothing where it is not.
     if part["secret"] in ("", "#"):
