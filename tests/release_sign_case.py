@@ -1,0 +1,422 @@
+#!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
+"""Checks tools/release --sign as a user sees it: a signed release verifies, a changed byte does
+not, and a key that cannot sign is refused before anything is built.
+
+    release_sign_case.py SOURCE FIXTURE setup
+    release_sign_case.py SOURCE FIXTURE CASE HOME KEY EXPECTED
+
+"setup" makes FIXTURE/tree, a git repository of SOURCE's tracked files whose cmake/targets.txt
+lists its first target alone, committed a day ago; a throwaway key made now in a gpg home of its
+own, kept in FIXTURE/gnupg, and its public key as published, FIXTURE/key.asc; and FIXTURE/signed,
+a release signed with it. The cases:
+
+  verifies             every .asc verifies with gpgv and the dearmoured key; each signature
+                       carries the key's creation time, SOURCE_DATE_EPOCH being earlier; the sums
+                       cover every file but themselves and their own signatures, and check
+  tampered_sums        a byte changed in SHA256SUMS or SHA512SUMS: its signature fails
+  tampered_source      a byte changed in the source archive: its signature and both sums fail
+  same_bytes           the release made again with the same key and SOURCE_DATE_EPOCH, from a
+                       copy of the gpg home elsewhere, gives the same bytes
+  epoch_after_the_key  with SOURCE_DATE_EPOCH after the key's creation, the signatures carry it
+  unsigned             a release without --sign has no .asc and says so on standard error,
+                       which is EXPECTED ("@dir@" its DIR)
+
+and the refusals, a release with --sign KEY and a new gpg home made as HOME says, which must exit 1
+with EXPECTED as its one line of standard error ("@home@" the gpg home, "@key@" its first key's
+fingerprint, "@keys@" all of them), nothing on standard output, no cmake or cpack run and every
+file around it as it was: HOME "one" (a key that signs), "two" (two keys of one user ID), "ecdsa"
+(an ECDSA key, which rpm cannot check), "certify" (a key that may only certify), "expired",
+"revoked", "stub" (a signing subkey whose secret part is not there), "public" (only the public key)
+and "no_gpg" (one key, and gpg not on PATH). Prints "skipped: ..." where a case cannot run here.
+"""
+
+import hashlib
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+RELEASE_OPTIONS = ["--without-glibc-source"]
+USER = "Test <t@example.org>"
+GIT = ["-c", "user.name=test", "-c", "user.email=test@example.org", "-c", "commit.gpgsign=false"]
+
+
+def run(*command, **kwargs):
+    return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs)
+
+
+def environment(epoch=None, home=None):
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("SOURCE_DATE_EPOCH", "GNUPGHOME")}
+    if epoch is not None:
+        env["SOURCE_DATE_EPOCH"] = str(epoch)
+    if home is not None:
+        env["GNUPGHOME"] = str(home)
+    return env
+
+
+def stop_agent(home):
+    """Ends the agent gpg started for that home, if there is one."""
+    if shutil.which("gpgconf"):
+        subprocess.run(["gpgconf", "--homedir", str(home), "--kill", "all"], capture_output=True,
+                       check=False)
+
+
+class GpgHome:
+    """A throwaway gpg home in a short temporary path (the agent's socket name is limited), its
+    agent ended and its folder removed on leaving."""
+
+    def __init__(self, copy_of=None):
+        self.path = Path(tempfile.mkdtemp(prefix="gpg-"))
+        if copy_of:
+            shutil.copytree(copy_of, self.path, dirs_exist_ok=True)
+
+    def gpg(self, *arguments, **kwargs):
+        return run("gpg", "--homedir", str(self.path), "--batch", "--passphrase", "", *arguments,
+                   **kwargs)
+
+    def fingerprints(self, secret=True):
+        listing = self.gpg("--with-colons", "--list-secret-keys" if secret else "--list-keys")
+        lines = listing.stdout.splitlines()
+        return [lines[index + 1].split(":")[9] for index, line in enumerate(lines)
+                if line.startswith(("sec:", "pub:"))]
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        stop_agent(self.path)
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+def listing(folder):
+    """Every file and folder under folder, with its mode, size, time and SHA-256."""
+    entries = []
+    for path in sorted(folder.rglob("*")):
+        status = path.lstat()
+        # A link is taken as it is: the PATH of links holds every program on PATH.
+        regular = stat.S_ISREG(status.st_mode)
+        digest = hashlib.sha256(path.read_bytes()).hexdigest() if regular else ""
+        entries.append((str(path.relative_to(folder)), status.st_mode, status.st_size,
+                        status.st_mtime_ns, digest))
+    return entries
+
+
+def gpgv(keyring, signature):
+    """gpgv's status lines for the signature beside its file, or None where it does not verify."""
+    done = subprocess.run(["gpgv", "--status-fd", "1", "--keyring", str(keyring), str(signature),
+                           str(signature.with_suffix(""))], capture_output=True, text=True,
+                          check=False)
+    return done.stdout if done.returncode == 0 else None
+
+
+def signature_times(release, keyring):
+    """The time each .asc of the release carries, where it verifies; raises where one does not."""
+    times = {}
+    for signature in sorted(release.glob("*.asc")):
+        status = gpgv(keyring, signature)
+        if status is None:
+            raise ValueError(f"{signature.name} does not verify")
+        fields = next(line.split() for line in status.splitlines() if " VALIDSIG " in line)
+        times[signature.name] = int(fields[4])
+    return times
+
+
+def sums_check(release, tool):
+    return subprocess.run([tool, "--quiet", "-c", tool.replace("sum", "").upper() + "SUMS"],
+                          cwd=release, capture_output=True, check=False).returncode == 0
+
+
+def listed(release, sums):
+    return {line.split("  ", 1)[1] for line in (release / sums).read_text().splitlines()}
+
+
+def change_a_byte(path):
+    data = bytearray(path.read_bytes())
+    middle = len(data) // 2
+    # A hexadecimal digit stays one, so that a list of sums keeps its form.
+    data[middle] = ord("0") if data[middle] != ord("0") else ord("1")
+    path.write_bytes(bytes(data))
+
+
+def setup(source, fixture):
+    if not (source / ".git").exists():
+        return "not a git checkout: the release's tree is made from the tracked files"
+    for tool in ("dpkg-query", "dpkg-buildflags", "dpkg-deb", "flock", "git"):
+        if not shutil.which(tool):
+            return f"{tool}, which the release needs, is not on PATH"
+    shutil.rmtree(fixture, ignore_errors=True)
+    tree = fixture / "tree"
+    tree.mkdir(parents=True)
+    tracked = run("git", "-C", str(source), "ls-files", "-z").stdout.split("\0")
+    for name in filter(None, tracked):
+        if (source / name).is_file():
+            (tree / name).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(source / name, tree / name)
+    targets = tree / "cmake/targets.txt"
+    lines = targets.read_text(encoding="utf-8").splitlines(keepends=True)
+    comments = [line for line in lines if line.lstrip().startswith("#") or not line.strip()]
+    first = next(line for line in lines if line not in comments)
+    targets.write_text("".join(comments) + first, encoding="utf-8")
+    # A day ago, so that SOURCE_DATE_EPOCH is earlier than the key.
+    dated = dict(os.environ, GIT_COMMITTER_DATE=f"{int(time.time()) - 86400} +0000")
+    run("git", "-C", str(tree), *GIT, "init", "-q")
+    run("git", "-C", str(tree), *GIT, "add", "-A")
+    run("git", "-C", str(tree), *GIT, "commit", "-q", "-m", "the suite, with one target", env=dated)
+    if not shutil.which("gpg"):
+        return "gpg is not installed"
+    with GpgHome() as home:
+        home.gpg("--quick-gen-key", USER, "ed25519", "sign", "never")
+        (fixture / "key.asc").write_text(home.gpg("--armor", "--export").stdout, encoding="utf-8")
+        run(str(tree / "tools/release"), *RELEASE_OPTIONS, "--sign", home.fingerprints()[0],
+            str(fixture / "signed"), env=environment(home=home.path))
+        stop_agent(home.path)
+        shutil.copytree(home.path, fixture / "gnupg", ignore=shutil.ignore_patterns("S.*"))
+    return None
+
+
+def keyring(fixture, work):
+    """The published key, dearmoured for gpgv, as the README says."""
+    work.mkdir(parents=True, exist_ok=True)
+    with open(fixture / "key.asc", "rb") as key, open(work / "key.gpg", "wb") as out:
+        subprocess.run(["gpg", "--dearmor"], stdin=key, stdout=out, check=True)
+    return work / "key.gpg"
+
+
+def key_facts(fixture):
+    """The fixture key's fingerprint and creation time."""
+    with GpgHome(fixture / "gnupg") as home:
+        fields = next(line.split(":") for line in home.gpg(
+            "--with-colons", "--fixed-list-mode", "--list-keys").stdout.splitlines()
+            if line.startswith("pub:"))
+        return home.fingerprints()[0], int(fields[5])
+
+
+def commit_time(fixture):
+    return int(run("git", "-C", str(fixture / "tree"), "log", "-1", "--format=%ct").stdout)
+
+
+def release_again(fixture, work, epoch):
+    """A release of the fixture tree, signed with a copy of the fixture's key, into work/dir."""
+    fingerprint, _ = key_facts(fixture)
+    with GpgHome(fixture / "gnupg") as home:
+        run(str(fixture / "tree/tools/release"), *RELEASE_OPTIONS, "--sign", fingerprint,
+            str(work / "dir"), env=environment(epoch, home.path))
+    return work / "dir"
+
+
+def signed_case(fixture, work, name):
+    if not (fixture / "signed").is_dir():
+        return "the set-up made no signed release"
+    if not shutil.which("gpgv"):
+        return "gpgv is not installed"
+    keys = keyring(fixture, work)
+    release = work / "release"
+    shutil.copytree(fixture / "signed", release)
+    _, created = key_facts(fixture)
+    if name == "verifies":
+        failures = []
+        times = signature_times(release, keys)
+        source = next(release.glob("*-Source.tar.gz")).name
+        if set(times) != {f"{source}.asc", "SHA512SUMS.asc", "SHA256SUMS.asc"}:
+            failures.append(f"the signatures are {sorted(times)}")
+        if set(times.values()) != {created} or commit_time(fixture) >= created:
+            failures.append(f"the signatures carry {times}, not the key's creation {created}")
+        files = {path.name for path in release.iterdir()} - {".console_suite-release"}
+        mine = {"SHA256SUMS", "SHA256SUMS.asc", "SHA512SUMS.asc"}
+        if listed(release, "SHA256SUMS") != files - mine:
+            failures.append("SHA256SUMS does not list every file but itself and the sums' .asc")
+        if listed(release, "SHA512SUMS") != files - mine - {"SHA512SUMS"}:
+            failures.append("SHA512SUMS does not list every file but the sums and their .asc")
+        if not sums_check(release, "sha256sum") or not sums_check(release, "sha512sum"):
+            failures.append("the sums do not check")
+        return "FAIL: " + "; ".join(failures) if failures else None
+    if name == "tampered_sums":
+        for sums in ("SHA256SUMS", "SHA512SUMS"):
+            copy = work / sums
+            shutil.copytree(release, copy)
+            if gpgv(keys, copy / f"{sums}.asc") is None:
+                return f"FAIL: {sums} does not verify as the release made it"
+            change_a_byte(copy / sums)
+            if gpgv(keys, copy / f"{sums}.asc") is not None:
+                return f"FAIL: {sums} with a byte changed verifies"
+        return None
+    if name == "tampered_source":
+        source = next(release.glob("*-Source.tar.gz"))
+        if gpgv(keys, source.with_name(source.name + ".asc")) is None or not sums_check(
+                release, "sha256sum") or not sums_check(release, "sha512sum"):
+            return f"FAIL: {source.name} does not verify as the release made it"
+        change_a_byte(source)
+        if gpgv(keys, source.with_name(source.name + ".asc")) is not None:
+            return f"FAIL: {source.name} with a byte changed verifies"
+        for tool in ("sha256sum", "sha512sum"):
+            if sums_check(release, tool):
+                return f"FAIL: {tool} -c passes with a byte of {source.name} changed"
+        return None
+    if name == "same_bytes":
+        again = release_again(fixture, work, commit_time(fixture))
+        differ = [entry for entry in sorted({p.name for p in release.iterdir()}
+                                            | {p.name for p in again.iterdir()})
+                  if not (release / entry).is_file() or not (again / entry).is_file()
+                  or (release / entry).read_bytes() != (again / entry).read_bytes()]
+        return f"FAIL: the releases differ in {', '.join(differ)}" if differ else None
+    # epoch_after_the_key
+    epoch = created + 86400
+    times = signature_times(release_again(fixture, work, epoch), keys)
+    if set(times.values()) != {epoch}:
+        return f"FAIL: the signatures carry {times}, not SOURCE_DATE_EPOCH {epoch}"
+    return None
+
+
+def unsigned_case(fixture, work, expected):
+    release = subprocess.run([str(fixture / "tree/tools/release"), *RELEASE_OPTIONS,
+                              str(work / "dir")], env=environment(), capture_output=True,
+                             text=True, check=False)
+    if release.returncode != 0:
+        return f"FAIL: the release failed: {release.stderr}"
+    dest = str(work / "dir")
+    # The release of RELEASE_OPTIONS warns first that it holds no glibc source.
+    wanted = (f"tools/release: warning: no glibc source in {dest}, so it must not be distributed\n"
+              f"tools/release: {expected.replace('@dir@', dest)}\n")
+    if release.stderr != wanted or release.stdout != f"release in {dest}\n":
+        return (f"FAIL: standard error {release.stderr!r}, not {wanted!r}; standard output "
+                f"{release.stdout!r}")
+    signatures = sorted(path.name for path in (work / "dir").glob("*.asc"))
+    return f"FAIL: an unsigned release holds {signatures}" if signatures else None
+
+
+def make_keys(home, kind):
+    """The keys of a refusal case's gpg home."""
+    if kind == "two":
+        home.gpg("--quick-gen-key", USER, "ed25519", "sign", "never")
+        # A second key of the same user ID: --yes, since gpg asks first.
+        home.gpg("--yes", "--quick-gen-key", USER, "ed25519", "sign", "never")
+    elif kind == "ecdsa":
+        home.gpg("--quick-gen-key", USER, "nistp256", "sign", "never")
+    elif kind == "certify":
+        home.gpg("--quick-gen-key", USER, "ed25519", "cert", "never")
+    elif kind == "expired":
+        home.gpg("--faked-system-time", "20000101T000000!", "--quick-gen-key", USER, "ed25519",
+                 "sign", "1y")
+    elif kind == "stub":
+        home.gpg("--quick-gen-key", USER, "ed25519", "cert", "never")
+        home.gpg("--quick-add-key", home.fingerprints()[0], "ed25519", "sign", "never")
+        grips = [line.split(":")[9] for line in home.gpg(
+            "--with-colons", "--with-keygrip", "--list-secret-keys").stdout.splitlines()
+            if line.startswith("grp:")]
+        (home.path / "private-keys-v1.d" / f"{grips[-1]}.key").unlink()
+    else:
+        home.gpg("--quick-gen-key", USER, "ed25519", "sign", "never")
+    if kind == "revoked":
+        revocation = next((home.path / "openpgp-revocs.d").glob("*.rev")).read_text()
+        home.gpg("--import", input=revocation.replace(":-----BEGIN", "-----BEGIN"))
+    if kind == "public":
+        fingerprint = home.fingerprints()[0]
+        public = home.gpg("--armor", "--export", fingerprint).stdout
+        home.gpg("--yes", "--delete-secret-and-public-key", fingerprint)
+        home.gpg("--import", input=public)
+    return home.fingerprints(secret=kind != "public")
+
+
+def without(folder, names):
+    """A folder of links to every program on PATH but those names, first of each."""
+    folder.mkdir(parents=True, exist_ok=True)
+    for directory in os.environ["PATH"].split(os.pathsep):
+        if not os.path.isdir(directory):
+            continue
+        for entry in sorted(os.listdir(directory)):
+            link = folder / entry
+            if entry not in names and not link.exists() and not link.is_symlink():
+                link.symlink_to(os.path.join(directory, entry))
+
+
+def shim(folder, tool):
+    """tool first on PATH: it records that it ran in folder/ran, then runs the real one."""
+    real = shutil.which(tool)
+    script = folder / tool
+    if script.is_symlink():
+        script.unlink()
+    script.write_text(f'#!/bin/sh\necho "{tool} $*" >>"{folder}/ran"\nexec "{real}" "$@"\n',
+                      encoding="utf-8")
+    script.chmod(0o755)
+
+
+def refusal_case(fixture, work, kind, key, expected):
+    if not shutil.which("gpg"):
+        return "gpg is not installed"
+    dest = work / "dir"
+    if (fixture / "signed").is_dir():
+        shutil.copytree(fixture / "signed", dest)
+    tools = work / "path"
+    with GpgHome() as home:
+        fingerprints = make_keys(home, kind)
+        if kind == "no_gpg":
+            without(tools, {"gpg", "gpg2"})
+            path = str(tools)
+        else:
+            tools.mkdir()
+            path = f"{tools}{os.pathsep}{os.environ['PATH']}"
+        for tool in ("cmake", "cpack"):
+            shim(tools, tool)
+        before = listing(work)
+        env = environment(home=home.path)
+        env["PATH"] = path
+        release = subprocess.run([str(fixture / "tree/tools/release"), *RELEASE_OPTIONS, "--sign",
+                                  key, str(dest)], env=env, capture_output=True, text=True,
+                                 check=False)
+        after = listing(work)
+        home_path = os.path.realpath(home.path)
+    wanted = ("tools/release: " + expected.replace("@home@", home_path)
+              .replace("@keys@", ", ".join(fingerprints))
+              .replace("@key@", fingerprints[0] if fingerprints else "") + "\n")
+    failures = []
+    if release.returncode != 1:
+        failures.append(f"exit status {release.returncode}, not 1")
+    if release.stderr != wanted:
+        failures.append(f"standard error {release.stderr!r}, not {wanted!r}")
+    if release.stdout:
+        failures.append(f"standard output {release.stdout!r}")
+    if (tools / "ran").exists():
+        failures.append("a build started: " + (tools / "ran").read_text().replace("\n", "; "))
+    if before != after:
+        failures.append("the files around it changed: "
+                        + ", ".join(sorted({entry[0] for entry in set(before) ^ set(after)})))
+    return "FAIL: " + "; ".join(failures) if failures else None
+
+
+def case(fixture, name, kind, key, expected):
+    if not (fixture / "tree").is_dir():
+        return "the set-up made no tree"
+    work = fixture / name
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir()
+    if kind == "fixture":
+        why = signed_case(fixture, work, name)
+    elif kind == "none":
+        why = unsigned_case(fixture, work, expected)
+    else:
+        why = refusal_case(fixture, work, kind, key, expected)
+    if why is None:
+        shutil.rmtree(work, ignore_errors=True)
+    return why
+
+
+def main(argv):
+    source, fixture = Path(argv[1]).resolve(), Path(argv[2]).resolve()
+    why = setup(source, fixture) if argv[3] == "setup" else case(fixture, *argv[3:7])
+    if why and why.startswith("FAIL: "):
+        print(why[len("FAIL: "):])
+        return 1
+    if why:
+        print(f"skipped: {why}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
