@@ -30,6 +30,8 @@ import sys
 import time
 from pathlib import Path
 
+from release_fixture import GIT, one_target_tree
+
 RELEASE_OPTIONS = ["--without-glibc-source"]
 WORK_FOLDER = ".console_suite-work"
 NEXT = ".dir.console_suite-next"
@@ -65,29 +67,11 @@ def sums(folder):
 
 
 def setup(source, fixture):
-    if not (source / ".git").exists():
-        return "not a git checkout: the release's tree is made from the tracked files"
-    for tool in ("dpkg-query", "dpkg-buildflags", "dpkg-deb", "flock", "git", "rpmbuild"):
-        if not shutil.which(tool):
-            return f"{tool}, which the release needs, is not on PATH"
     shutil.rmtree(fixture, ignore_errors=True)
     tree = fixture / "tree"
-    tree.mkdir(parents=True)
-    tracked = run("git", "-C", str(source), "ls-files", "-z").stdout.split("\0")
-    for name in filter(None, tracked):
-        if (source / name).is_file():
-            (tree / name).parent.mkdir(parents=True, exist_ok=True)
-            shutil.copy2(source / name, tree / name)
-    targets = tree / "cmake/targets.txt"
-    lines = targets.read_text(encoding="utf-8").splitlines(keepends=True)
-    comments = [line for line in lines if line.lstrip().startswith("#") or not line.strip()]
-    first = next(line for line in lines if line not in comments)
-    targets.write_text("".join(comments) + first, encoding="utf-8")
-    git = ["git", "-C", str(tree), "-c", "user.name=test", "-c", "user.email=test@example.org",
-           "-c", "commit.gpgsign=false"]
-    run(*git, "init", "-q")
-    run(*git, "add", "-A")
-    run(*git, "commit", "-q", "-m", "the suite, with one target")
+    why = one_target_tree(source, tree)
+    if why:
+        return why
     run(str(tree / "tools/release"), *RELEASE_OPTIONS, str(fixture / "earlier"),
         env=environment())
     return None
@@ -124,8 +108,7 @@ def case(source, fixture, name, signal_name, step, holds, status):
     tree = work / "tree"
     with open(tree / "README.md", "a", encoding="utf-8") as readme:
         readme.write("\nA change, so that the new release differs.\n")
-    git = ["git", "-C", str(tree), "-c", "user.name=test", "-c", "user.email=test@example.org",
-           "-c", "commit.gpgsign=false"]
+    git = ["git", "-C", str(tree), *GIT]
     run(*git, "commit", "-q", "-a", "-m", "a change")
     tool, pattern = PATTERNS[step]
     shim(work / "shim", tool, pattern, fails=signal_name == "none")

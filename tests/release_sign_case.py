@@ -42,9 +42,10 @@ import tempfile
 import time
 from pathlib import Path
 
+from release_fixture import one_target_tree
+
 RELEASE_OPTIONS = ["--without-glibc-source"]
 USER = "Test <t@example.org>"
-GIT = ["-c", "user.name=test", "-c", "user.email=test@example.org", "-c", "commit.gpgsign=false"]
 
 
 def run(*command, **kwargs):
@@ -146,29 +147,13 @@ def change_a_byte(path):
 
 
 def setup(source, fixture):
-    if not (source / ".git").exists():
-        return "not a git checkout: the release's tree is made from the tracked files"
-    for tool in ("dpkg-query", "dpkg-buildflags", "dpkg-deb", "flock", "git"):
-        if not shutil.which(tool):
-            return f"{tool}, which the release needs, is not on PATH"
     shutil.rmtree(fixture, ignore_errors=True)
     tree = fixture / "tree"
-    tree.mkdir(parents=True)
-    tracked = run("git", "-C", str(source), "ls-files", "-z").stdout.split("\0")
-    for name in filter(None, tracked):
-        if (source / name).is_file():
-            (tree / name).parent.mkdir(parents=True, exist_ok=True)
-            shutil.copy2(source / name, tree / name)
-    targets = tree / "cmake/targets.txt"
-    lines = targets.read_text(encoding="utf-8").splitlines(keepends=True)
-    comments = [line for line in lines if line.lstrip().startswith("#") or not line.strip()]
-    first = next(line for line in lines if line not in comments)
-    targets.write_text("".join(comments) + first, encoding="utf-8")
     # A day ago, so that SOURCE_DATE_EPOCH is earlier than the key.
-    dated = dict(os.environ, GIT_COMMITTER_DATE=f"{int(time.time()) - 86400} +0000")
-    run("git", "-C", str(tree), *GIT, "init", "-q")
-    run("git", "-C", str(tree), *GIT, "add", "-A")
-    run("git", "-C", str(tree), *GIT, "commit", "-q", "-m", "the suite, with one target", env=dated)
+    why = one_target_tree(source, tree, env=dict(
+        os.environ, GIT_COMMITTER_DATE=f"{int(time.time()) - 86400} +0000"))
+    if why:
+        return why
     if not shutil.which("gpg"):
         return "gpg is not installed"
     with GpgHome() as home:

@@ -61,7 +61,7 @@ TOTAL_LIMIT = 1 << 30
 
 
 class Fault(ValueError):
-    """What is wrong with an archive, in one line."""
+    """What is wrong with an archive or a package, in one line."""
 
 
 class Member:
@@ -397,8 +397,10 @@ def program_names(folder):
 
 
 class Parser(argparse.ArgumentParser):
+    """Bad arguments in one line, named by the tool (prog), as its other faults are."""
+
     def error(self, message):
-        sys.stderr.write(f"tools/check_archive.py: {message} ({self.format_usage().strip()})\n")
+        sys.stderr.write(f"{self.prog}: {message} ({self.format_usage().strip()})\n")
         sys.exit(1)
 
 

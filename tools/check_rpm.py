@@ -22,7 +22,6 @@ One line for each package; the first fault ends the check with one line on stand
 status 1.
 """
 
-import argparse
 import os
 import re
 import subprocess
@@ -33,6 +32,7 @@ import tarfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lists  # noqa: E402  pylint: disable=wrong-import-position
+from check_archive import Fault, Parser, program_names, shown  # noqa: E402
 
 NAME = "console_suite"
 DOC = f"/usr/share/doc/{NAME}"
@@ -49,10 +49,6 @@ RPM_414_FEATURES = {
 PAYLOADS = {"xz", "gzip"}
 # The most a package of the suite's may unpack to: a few MiB are its files.
 PAYLOAD_LIMIT = 1 << 30
-
-
-class Fault(ValueError):
-    """What is wrong with a package, in one line."""
 
 
 def run(*command, binary=False):
@@ -184,23 +180,6 @@ def check(package, programs, archive):
             "only rpmlib features of rpm 4.14")
 
 
-def program_names(folder):
-    try:
-        return sorted(entry.name for entry in os.scandir(folder) if entry.is_dir())
-    except OSError as error:
-        raise Fault(f"cannot read the programs' folder {folder}: {error.strerror}") from error
-
-
-class Parser(argparse.ArgumentParser):
-    def error(self, message):
-        sys.stderr.write(f"tools/check_rpm.py: {message} ({self.format_usage().strip()})\n")
-        sys.exit(1)
-
-
-def shown(text):
-    """Text in one line: bytes that are no UTF-8, and control characters, as \\xNN."""
-    text = str(text).encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace")
-    return re.sub(r"[\x00-\x1f\x7f]", lambda match: f"\\x{ord(match.group()):02x}", text)
 
 
 def main(argv):

@@ -1,0 +1,38 @@
+# SPDX-FileCopyrightText: 2026 the console_suite developers
+# SPDX-License-Identifier: MIT
+"""The tree the release's tests run tools/release on: a git repository of the source's tracked
+files whose cmake/targets.txt lists its first target alone, so that a release of it takes
+seconds."""
+
+import shutil
+import subprocess
+
+# What tools/release needs of the machine, besides the targets' own packages.
+TOOLS = ("dpkg-query", "dpkg-buildflags", "dpkg-deb", "flock", "git", "rpmbuild")
+GIT = ["-c", "user.name=test", "-c", "user.email=test@example.org", "-c", "commit.gpgsign=false"]
+
+
+def one_target_tree(source, tree, env=None):
+    """Makes tree from source, committed with env (a committer date, say); returns why it
+    cannot be made here, or None."""
+    if not (source / ".git").exists():
+        return "not a git checkout: the release's tree is made from the tracked files"
+    for tool in TOOLS:
+        if not shutil.which(tool):
+            return f"{tool}, which the release needs, is not on PATH"
+    tree.mkdir(parents=True)
+    tracked = subprocess.run(["git", "-C", str(source), "ls-files", "-z"], check=True,
+                             capture_output=True, text=True).stdout.split("\0")
+    for name in filter(None, tracked):
+        if (source / name).is_file():
+            (tree / name).parent.mkdir(parents=True, exist_ok=True)
+            shutil.copy2(source / name, tree / name)
+    targets = tree / "cmake/targets.txt"
+    lines = targets.read_text(encoding="utf-8").splitlines(keepends=True)
+    comments = [line for line in lines if line.lstrip().startswith("#") or not line.strip()]
+    first = next(line for line in lines if line not in comments)
+    targets.write_text("".join(comments) + first, encoding="utf-8")
+    for step in (["init", "-q"], ["add", "-A"], ["commit", "-q", "-m", "the suite, with one target"]):
+        subprocess.run(["git", "-C", str(tree), *GIT, *step], check=True, capture_output=True,
+                       env=env)
+    return None
