@@ -28,6 +28,10 @@ SETUP is "-" or what the case is given in WORK_DIR besides:
     member_text_missing       likewise, with mingw-w64-x86-64-dev under ZPL-2.1 and its texts,
                               but one member of its libmingwex.a under LicenseRef-mingw-w64-Lucent,
                               which has no text
+    licence_text_empty        likewise, with libc6-dev under LGPL-2.1-or-later, whose text in
+                              third-party/licenses/LGPL-2.1 is empty
+    member_licence_outside    likewise, with a member of libc++-14-dev's libc++.a under MIT, which
+                              the component's Apache-2.0 WITH LLVM-exception does not name
     purl_encoded              likewise, with a component whose purl percent-encodes its
                               version's ":"
     program_hash_wrong        likewise, with bin/hello, whose SHA-256 is another file's
@@ -136,6 +140,24 @@ SETUPS = {
                                                            "LicenseRef-mingw-w64-Lucent"}]}]}]}]},
         {"a/share/doc/console_suite/third-party/copyright/mingw-w64-x86-64-dev": b"notices\n",
          "a/share/doc/console_suite/third-party/licenses/ZPL-2.1": b"ZPL\n"}),
+    "licence_text_empty": lambda: with_sbom(
+        {"components": [{"type": "library", "name": "libc6-dev",
+                         "licenses": [{"expression": "LGPL-2.1-or-later"}]}]},
+        {"a/share/doc/console_suite/third-party/copyright/libc6-dev": b"notices\n",
+         "a/share/doc/console_suite/third-party/licenses/LGPL-2.1": b""}),
+    "member_licence_outside": lambda: with_sbom(
+        {"components": [{"type": "library", "name": "libc++-14-dev",
+                         "licenses": [{"expression": "Apache-2.0 WITH LLVM-exception"}],
+                         "components": [{"type": "file", "name": "libc++.a",
+                                         "licenses": [{"expression":
+                                                       "Apache-2.0 WITH LLVM-exception"}],
+                                         "components": [{
+                                             "type": "file", "name": "abort_message.cpp.o",
+                                             "licenses": [{"expression": "MIT"}]}]}]}]},
+        {"a/share/doc/console_suite/third-party/copyright/libc++-14-dev": b"notices\n",
+         "a/share/doc/console_suite/third-party/licenses/Apache-2.0": b"Apache\n",
+         "a/share/doc/console_suite/third-party/licenses/LLVM-exception": b"LLVM\n",
+         "a/share/doc/console_suite/third-party/licenses/MIT": b"MIT\n"}),
     "purl_encoded": lambda: with_sbom(
         {"components": [{"type": "library", "name": "libc++-14-dev-wasm32",
                          "purl": "pkg:deb/debian/libc%2B%2B-14-dev-wasm32@1%3A14.0.6-12?arch=all",

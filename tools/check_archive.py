@@ -305,11 +305,21 @@ def check_sbom(archive, base, files):
                 raise Fault(f"lacks the copyright file of {library}")
             # Every licence its expressions name, its files' and their members' too, has its
             # text.
-            for where, expression in expressions(component, pointer):
+            found = expressions(component, pointer)
+            named = set(identifiers(found[0][1])) if found else set()
+            for where, expression in found:
                 for identifier in identifiers(expression):
-                    if f"{DOC}/third-party/licenses/{text_file(identifier)}" not in files:
+                    text = f"{DOC}/third-party/licenses/{text_file(identifier)}"
+                    if text not in files:
                         raise Fault(f"lacks third-party/licenses/{text_file(identifier)}, the "
                                     f"text of {identifier}, which its SBOM names at {where}")
+                    if not files[text].head:
+                        raise Fault(f"third-party/licenses/{text_file(identifier)}, the text of "
+                                    f"{identifier}, is empty")
+                    # What a file or an object of the component is under, the component is.
+                    if identifier not in named:
+                        raise Fault(f"its SBOM's {where} names {identifier}, which the licence "
+                                    f"of {library} does not")
     shipped = sorted(path for path in files if path.startswith("bin/"))
     if sorted(listed) != shipped:
         raise Fault(f"ships {shipped}, its SBOM lists {sorted(listed)}")

@@ -83,6 +83,7 @@ class Copyright:
 
 
 def read(path):
+    """The copyright file at path; OSError where it cannot be read."""
     with open(path, encoding="utf-8", errors="replace") as stream:
         text = stream.read()
     if not FORMAT.search(text.split("\n\n", 1)[0]):

@@ -182,9 +182,12 @@ def compile_units(dwarfdump, paths):
     if not dwarfdump:
         fail("reading which source files the objects were made from needs llvm-dwarfdump "
              "(Debian's llvm): set SUITE_DWARFDUMP_EXECUTABLE")
-    result = subprocess.run([dwarfdump, "--debug-info", "--recurse-depth=0", "--"] + paths,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False,
-                            text=True, errors="surrogateescape")
+    try:
+        result = subprocess.run([dwarfdump, "--debug-info", "--recurse-depth=0", "--"] + paths,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False,
+                                text=True, errors="surrogateescape")
+    except OSError as error:
+        fail(f"cannot run {dwarfdump}: {error.strerror}")
     if result.returncode != 0:
         fail(f"{dwarfdump} cannot read {' '.join(paths)}: "
              f"{(result.stderr.strip() or 'no message').splitlines()[0]}")
@@ -227,7 +230,10 @@ class Classifier:
     """The licence of each object of one package whose copyright file is machine-readable."""
 
     def __init__(self, copyright_file, package, source, version):
-        self.copyright = dep5.read(copyright_file)
+        try:
+            self.copyright = dep5.read(copyright_file)
+        except OSError as error:
+            fail(f"cannot read {copyright_file}: {error.strerror}")
         self.copyright_file, self.package = copyright_file, package
         self.source, self.version = source, version
         # Each identifier not in common-licenses -> the copyright file's names that give its text.
