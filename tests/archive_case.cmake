@@ -22,31 +22,8 @@ if(CPACK_GENERATOR STREQUAL "ZIP")
 else()
   set(archive_name "${CPACK_PACKAGE_FILE_NAME}.tar.gz")
 endif()
-set(archives "")
-foreach(umask IN ITEMS 022 077)
-  if(umask STREQUAL "022")
-    set(folder "${BUILD_DIR}")
-  else()
-    set(folder "${WORK_DIR}/${umask}")
-  endif()
-  execute_process(
-    COMMAND sh -c "umask ${umask} && exec \"$@\"" sh "${CPACK}" --config
-            "${BUILD_DIR}/CPackConfig.cmake" -B "${folder}"
-    RESULT_VARIABLE status
-    OUTPUT_VARIABLE output
-    ERROR_VARIABLE output)
-  if(NOT status EQUAL 0 OR NOT EXISTS "${folder}/${archive_name}")
-    message(FATAL_ERROR "cpack under umask ${umask} made no ${archive_name}:\n${output}")
-  endif()
-  list(APPEND archives "${folder}/${archive_name}")
-endforeach()
-list(GET archives 0 first)
-list(GET archives 1 second)
-execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${first}" "${second}"
-                RESULT_VARIABLE differ)
-if(differ)
-  message(FATAL_ERROR "cpack under umask 022 and 077 gives other bytes: ${first} ${second}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/pack_twice.cmake")
+suite_pack_twice(first cpack "${archive_name}")
 
 set(options --programs "${PROGRAMS}")
 if(SHARED)

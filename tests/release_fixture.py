@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """The tree the release's tests run tools/release on: a git repository of the source's tracked
 files whose cmake/targets.txt lists its first target alone, so that a release of it takes
-seconds."""
+seconds; and how a case says what it found."""
 
 import shutil
 import subprocess
@@ -32,7 +32,19 @@ def one_target_tree(source, tree, env=None):
     comments = [line for line in lines if line.lstrip().startswith("#") or not line.strip()]
     first = next(line for line in lines if line not in comments)
     targets.write_text("".join(comments) + first, encoding="utf-8")
-    for step in (["init", "-q"], ["add", "-A"], ["commit", "-q", "-m", "the suite, with one target"]):
+    for step in (["init", "-q"], ["add", "-A"],
+                 ["commit", "-q", "-m", "the suite, with one target"]):
         subprocess.run(["git", "-C", str(tree), *GIT, *step], check=True, capture_output=True,
                        env=env)
     return None
+
+
+def report(why):
+    """A case's status from what it found: None passed; "FAIL: ..." failed, and is printed;
+    anything else is why it was skipped, printed as "skipped: ..."."""
+    if why and why.startswith("FAIL: "):
+        print(why[len("FAIL: "):])
+        return 1
+    if why:
+        print(f"skipped: {why}")
+    return 0

@@ -30,7 +30,9 @@ import sys
 import time
 from pathlib import Path
 
-from release_fixture import GIT, one_target_tree
+# Run from the source tree: no bytecode cache is written into it.
+sys.dont_write_bytecode = True
+from release_fixture import GIT, one_target_tree, report  # noqa: E402
 
 RELEASE_OPTIONS = ["--without-glibc-source"]
 WORK_FOLDER = ".console_suite-work"
@@ -167,13 +169,8 @@ def case(source, fixture, name, signal_name, step, holds, status):
 
 def main(argv):
     source, fixture = Path(argv[1]).resolve(), Path(argv[2]).resolve()
-    why = setup(source, fixture) if argv[3] == "setup" else case(source, fixture, *argv[3:8])
-    if why and why.startswith("FAIL: "):
-        print(why[len("FAIL: "):])
-        return 1
-    if why:
-        print(f"skipped: {why}")
-    return 0
+    return report(setup(source, fixture) if argv[3] == "setup"
+                  else case(source, fixture, *argv[3:8]))
 
 
 if __name__ == "__main__":

@@ -42,7 +42,9 @@ import tempfile
 import time
 from pathlib import Path
 
-from release_fixture import one_target_tree
+# Run from the source tree: no bytecode cache is written into it.
+sys.dont_write_bytecode = True
+from release_fixture import one_target_tree, report  # noqa: E402
 
 RELEASE_OPTIONS = ["--without-glibc-source"]
 USER = "Test <t@example.org>"
@@ -394,13 +396,7 @@ def case(fixture, name, kind, key, expected):
 
 def main(argv):
     source, fixture = Path(argv[1]).resolve(), Path(argv[2]).resolve()
-    why = setup(source, fixture) if argv[3] == "setup" else case(fixture, *argv[3:7])
-    if why and why.startswith("FAIL: "):
-        print(why[len("FAIL: "):])
-        return 1
-    if why:
-        print(f"skipped: {why}")
-    return 0
+    return report(setup(source, fixture) if argv[3] == "setup" else case(fixture, *argv[3:7]))
 
 
 if __name__ == "__main__":

@@ -17,38 +17,8 @@
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
-set(packages "")
-foreach(umask IN ITEMS 022 077)
-  if(umask STREQUAL "022")
-    set(folder "${BUILD_DIR}")
-  else()
-    set(folder "${WORK_DIR}/${umask}")
-  endif()
-  file(GLOB stale "${folder}/*.rpm")
-  if(stale)
-    file(REMOVE ${stale})
-  endif()
-  execute_process(
-    COMMAND sh -c "umask ${umask} && exec \"$@\"" sh "${CPACK}" -G RPM --config
-            "${BUILD_DIR}/CPackConfig.cmake" -B "${folder}"
-    RESULT_VARIABLE status
-    OUTPUT_VARIABLE output
-    ERROR_VARIABLE output)
-  file(GLOB made "${folder}/*.rpm")
-  list(LENGTH made count)
-  if(NOT status EQUAL 0 OR NOT count EQUAL 1)
-    message(FATAL_ERROR "cpack -G RPM under umask ${umask} made ${count} packages, not one:\n"
-                        "${output}")
-  endif()
-  list(APPEND packages ${made})
-endforeach()
-list(GET packages 0 first)
-list(GET packages 1 second)
-execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${first}" "${second}"
-                RESULT_VARIABLE differ)
-if(differ)
-  message(FATAL_ERROR "cpack -G RPM under umask 022 and 077 gives other bytes: ${first} ${second}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/pack_twice.cmake")
+suite_pack_twice(first "cpack -G RPM" "*.rpm" -G RPM)
 
 execute_process(COMMAND "${PYTHON}" "${CHECK}" --programs "${PROGRAMS}" "${first}"
                         COMMAND_ERROR_IS_FATAL ANY)
