@@ -10,19 +10,29 @@ set(SUITE_TARGET
       STRING
       "The target of cmake/targets.txt being built, for cmake/toolchains/target.cmake; empty: this host"
 )
-option(SUITE_SHARED_RUNTIME "Link the C and C++ runtimes as shared libraries instead of statically"
+option(SUITE_DEBIAN_PACKAGE
+       "Make a Debian package: shared runtimes, PIE and the documentation as Debian lays it out"
        OFF)
+# A Debian package links Debian's shared runtimes, whose programs are PIE.
+option(SUITE_SHARED_RUNTIME "Link the C and C++ runtimes as shared libraries instead of statically"
+       ${SUITE_DEBIAN_PACKAGE})
 option(SUITE_STARTUP_ORDER "Link the static programs with their start-up code in the first pages"
        ON)
-option(SUITE_BUILD_TESTS "Build the tests" ${PROJECT_IS_TOP_LEVEL})
-# The checks of the build itself, the tools and the sources' form need running once, on the host,
-# not again in every configuration that builds the programs another way.
+# BUILD_TESTING is the switch distributions' build helpers give (debhelper's nocheck, say).
+set(suite_tests_default ${PROJECT_IS_TOP_LEVEL})
+if(DEFINED BUILD_TESTING AND NOT BUILD_TESTING)
+  set(suite_tests_default OFF)
+endif()
+option(SUITE_BUILD_TESTS "Build the tests" ${suite_tests_default})
+# The tests of the release tools, the checkers and the sources' form are a developer's: they need
+# tools a person building from source lacks (the dev preset turns them on), and run once, on the
+# host, not in every configuration that builds the programs another way.
 cmake_dependent_option(
-  SUITE_TEST_TOOLS "Also test the build's own checks, the release tools and the sources' form" ON
+  SUITE_DEVELOPER_MODE
+  "Also test the release tools, the checkers and the sources' form (the dev preset)" OFF
   "SUITE_BUILD_TESTS;NOT CMAKE_CROSSCOMPILING;NOT SUITE_TARGET" OFF)
 option(SUITE_INSTALL_DOCS "Install the README, the licence and the manual pages"
        ${PROJECT_IS_TOP_LEVEL})
-option(SUITE_DEBIAN_PACKAGE "Lay out the documentation as a Debian package wants it" OFF)
 # Statically linked programs carry their runtimes' code, so an archive made for others carries
 # its notices. Finding them needs Debian's packaging tools, so only the builds that make such an
 # archive (the target preset, tools/release) turn them on.
@@ -41,10 +51,18 @@ set(SUITE_WARNING_FLAGS
     CACHE STRING "Warnings for GCC and Clang, given before CMAKE_CXX_FLAGS, which can undo them")
 
 if(PROJECT_IS_TOP_LEVEL)
-  # Position-dependent code starts faster: a static non-PIE program has nothing to relocate.
+  # Position-dependent code starts faster: a static non-PIE program has nothing to relocate. A
+  # program linked against the shared runtimes is loaded by the dynamic loader anyway, and PIE, as
+  # the distributions' compilers make it by default.
   set(CMAKE_POSITION_INDEPENDENT_CODE
-      OFF
+      ${SUITE_SHARED_RUNTIME}
       CACHE BOOL "Build position-independent code and executables")
+  # Debian's documentation folder is named after the package, which cannot hold an underscore.
+  if(SUITE_DEBIAN_PACKAGE)
+    set(CMAKE_INSTALL_DOCDIR
+        share/doc/console-suite
+        CACHE PATH "Documentation root (DATAROOTDIR/doc/console-suite)")
+  endif()
   set(CMAKE_CXX_STANDARD
       17
       CACHE STRING "The C++ standard; the programs need C++17 or later")

@@ -1,7 +1,8 @@
 # SPDX-FileCopyrightText: 2026 the console_suite developers
 # SPDX-License-Identifier: MIT
-# Checks that a built program is what its target demands and is self-contained: an ELF program
-# of the right class, byte order and machine that names no shared library and no dynamic loader;
+# Checks that a built program is what its target demands and, unless it is linked against the
+# shared runtimes, self-contained: an ELF program of the right class, byte order and machine that
+# names no shared library and no dynamic loader;
 # a Windows console program that imports only system DLLs and carries its version information;
 # a WebAssembly module that imports only from WASI.
 #
@@ -16,7 +17,10 @@
 #   NAME, VERSION, SUMMARY, PRODUCT, COMPANY, COPYRIGHT
 #             for PE: what the version information must say
 #   RUNNER    node, for wasm
-#   PIE       ON for a static PIE (ELF type DYN), else a position-dependent ELF program (EXEC)
+#   PIE       ON for a position-independent ELF program (type DYN), else a position-dependent
+#             one (EXEC)
+#   SHARED    ON where the program is linked against the shared runtimes: an ELF program loaded
+#             by the dynamic loader, which is not self-contained
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -91,8 +95,10 @@ else()
     string(SUBSTRING "${ident}" 36 2 high)
     string(SUBSTRING "${ident}" 38 2 low)
   endif()
-  # A static PIE is ET_DYN (3) without a loader, any other static program ET_EXEC (2).
-  if(PIE)
+  # A PIE is ET_DYN (3), static or loaded by the dynamic loader; any other program ET_EXEC (2).
+  if(PIE AND SHARED)
+    set(expected_type 03 "DYN, a PIE")
+  elseif(PIE)
     set(expected_type 03 "DYN, a static PIE")
   else()
     set(expected_type 02 "EXEC, position-dependent")
@@ -134,10 +140,15 @@ else()
     endforeach()
   endif()
   string(REGEX MATCHALL "\\(NEEDED\\)[^\r\n]+" needed "${headers}")
-  if(needed)
+  if(SHARED)
+    if(NOT headers MATCHES "INTERP")
+      string(APPEND failures "  names no dynamic loader (INTERP), though linked against the "
+             "shared runtimes\n")
+    endif()
+  elseif(needed)
     string(APPEND failures "  needs shared libraries: ${needed}\n")
   endif()
-  if(headers MATCHES "INTERP")
+  if(headers MATCHES "INTERP" AND NOT SHARED)
     string(APPEND failures "  names a dynamic loader (INTERP)\n")
   endif()
 endif()
