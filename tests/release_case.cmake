@@ -18,7 +18,9 @@
 #   CWD        where the release runs, in WORK_DIR
 #   ARGUMENTS  its arguments, separated by spaces
 #   EPOCH      SOURCE_DATE_EPOCH; empty: unset
-#   EXPECTED   its standard error without the line end; @work@ stands for WORK_DIR
+#   EXPECTED   its standard error without the line end; @work@ stands for WORK_DIR, and a
+#              trailing @git@ for git's own words, which change between its versions: any text
+#              on the rest of that one line
 #   GIT        git
 
 cmake_minimum_required(VERSION 3.25)
@@ -85,9 +87,25 @@ file(WRITE "${WORK_DIR}/file" "a file\n")
 if(SETUP STREQUAL "no_targets")
   file(WRITE "${tree}/cmake/targets.txt" "# no target yet\n")
 endif()
-set(git "${GIT}" -C "${repository}" -c user.name=test -c user.email=test@example.org -c
-        commit.gpgsign=false)
+# No background maintenance: a commit would start it, and it writes into the repository while the
+# case lists it.
+set(git
+    "${GIT}"
+    -C
+    "${repository}"
+    -c
+    user.name=test
+    -c
+    user.email=test@example.org
+    -c
+    commit.gpgsign=false
+    -c
+    maintenance.auto=false
+    -c
+    gc.auto=0)
 run(${git} init -q)
+run(${git} config maintenance.auto false)
+run(${git} config gc.auto 0)
 run(${git} add -A)
 run(${git} commit -q -m "the release's tools")
 if(SETUP STREQUAL "dirty")
@@ -122,6 +140,15 @@ execute_process(
 listing(after)
 
 string(REPLACE "@work@" "${WORK_DIR}" expected "${EXPECTED}\n")
+if(expected MATCHES "^(.*)@git@\n$")
+  set(prefix "${CMAKE_MATCH_1}")
+  string(LENGTH "${prefix}" length)
+  string(SUBSTRING "${stderr}" 0 ${length} start)
+  string(SUBSTRING "${stderr}" ${length} -1 rest)
+  if(start STREQUAL prefix AND rest MATCHES "^[^\n]+\n$")
+    set(expected "${stderr}")
+  endif()
+endif()
 set(failures "")
 if(NOT status EQUAL 1)
   string(APPEND failures "  exit status ${status}, not 1\n")
