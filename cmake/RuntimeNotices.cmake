@@ -8,9 +8,14 @@
 # shipped (stripped, where the install strips). Included by Packaging.cmake, which names the
 # archive.
 
-# What the notices need, checked before anything is built: Debian's dpkg-query, and a compiler
-# that a Debian package installed, whose runtime files dpkg can name.
+# What the notices need, checked before anything is built: python3, which records the links and
+# writes the notices, Debian's dpkg-query, and a compiler that a Debian package installed, whose
+# runtime files dpkg can name.
 set(without "-DSUITE_RUNTIME_NOTICES=OFF builds without them")
+find_program(PYTHON3_EXECUTABLE python3)
+if(NOT PYTHON3_EXECUTABLE)
+  message(FATAL_ERROR "The third-party notices need python3 (apt-get install python3): ${without}")
+endif()
 find_program(SUITE_DPKG_QUERY_EXECUTABLE dpkg-query)
 if(NOT SUITE_DPKG_QUERY_EXECUTABLE)
   message(FATAL_ERROR "The third-party notices need Debian's dpkg-query: ${without}")
