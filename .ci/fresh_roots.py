@@ -4,7 +4,9 @@
 """What .ci/fresh_roots reads: its list of roots, the README's two commands, the Debian archive
 this machine's apt uses, and whether that archive serves a suite.
 
-  fresh_roots.py roots LIST      one root a line: SUITE OPTIONAL DRIVER PACKAGES (comma-separated)
+  fresh_roots.py roots LIST      one root a line: SUITE, whether it is optional (yes or no), its
+                                 C++ driver, its compiler packages and all its packages (these
+                                 two comma-separated)
   fresh_roots.py commands README the two command lines of "Building from source", one a line
   fresh_roots.py archive         URI KEYRING of the entry serving the main Debian suites
   fresh_roots.py release URI SUITE
