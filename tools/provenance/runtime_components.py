@@ -116,17 +116,27 @@ def describe(packages):
     return described
 
 
-def deb_digest(package, architecture, version):
-    """The SHA-256 of the package's .deb as the machine's apt lists give it, and its name there;
-    None where they hold no such version (an archive that has moved on, lists removed)."""
-    name = package if architecture in ("all", "") else f"{package}:{architecture}"
-    shown = subprocess.run(["apt-cache", "show", "--no-all-versions", f"{name}={version}"],
+def deb_digests(components):
+    """For each component, the SHA-256 of its package's .deb as the machine's apt lists give it,
+    and its name there; None where they hold no such version (an archive that has moved on, lists
+    removed). One apt-cache for them all: each loads the whole cache, seconds a time."""
+    def key(package, architecture, version):
+        return package, "" if architecture in ("all", "") else architecture, version
+
+    wanted = [key(c["package"], c["architecture"], c["version"]) for c in components]
+    names = [f"{p}:{a}={v}" if a else f"{p}={v}" for p, a, v in wanted]
+    shown = subprocess.run(["apt-cache", "show", "--no-all-versions", *names],
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                           check=False) if shutil.which("apt-cache") else None
-    if shown is None or shown.returncode != 0:
-        return None
-    fields = dict(re.findall(r"^(SHA256|Filename): (\S+)$", shown.stdout, re.M))
-    return fields if "SHA256" in fields else None
+                           check=False) if names and shutil.which("apt-cache") else None
+    found = {}
+    for stanza in (shown.stdout.split("\n\n") if shown and shown.returncode == 0 else []):
+        fields = dict(re.findall(r"^(Package|Architecture|Version|SHA256|Filename): (\S+)$",
+                                 stanza, re.M))
+        if {"Package", "Version", "SHA256"} <= fields.keys():
+            found[key(fields["Package"], fields.get("Architecture", ""), fields["Version"])] = {
+                "SHA256": fields["SHA256"], **({"Filename": fields["Filename"]}
+                                               if "Filename" in fields else {})}
+    return [found.get(k) for k in wanted]
 
 
 def licence_of(source):
@@ -441,10 +451,9 @@ def main(argv):
     os.makedirs(os.path.join(notices, "copyright"))
     os.makedirs(os.path.join(notices, "licenses"))
     classifiers = {}
-    for component in components.values():
+    for component, deb in zip(components.values(), deb_digests(components.values())):
         component["programs"] = sorted(component["programs"])
-        component["deb"] = deb_digest(component["package"], component["architecture"],
-                                      component["version"])
+        component["deb"] = deb
         copyright_file = f"/usr/share/doc/{component['package']}/copyright"
         if not os.path.isfile(copyright_file):
             fail(f"{component['package']} has no {copyright_file}")
