@@ -87,23 +87,11 @@ file(WRITE "${WORK_DIR}/file" "a file\n")
 if(SETUP STREQUAL "no_targets")
   file(WRITE "${tree}/cmake/targets.txt" "# no target yet\n")
 endif()
+set(git "${GIT}" -C "${repository}" -c user.name=test -c user.email=test@example.org -c
+        commit.gpgsign=false)
+run(${git} init -q)
 # No background maintenance: a commit would start it, and it writes into the repository while the
 # case lists it.
-set(git
-    "${GIT}"
-    -C
-    "${repository}"
-    -c
-    user.name=test
-    -c
-    user.email=test@example.org
-    -c
-    commit.gpgsign=false
-    -c
-    maintenance.auto=false
-    -c
-    gc.auto=0)
-run(${git} init -q)
 run(${git} config maintenance.auto false)
 run(${git} config gc.auto 0)
 run(${git} add -A)

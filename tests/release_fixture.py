@@ -9,10 +9,7 @@ import subprocess
 
 # What tools/release needs of the machine, besides the targets' own packages.
 TOOLS = ("dpkg-query", "dpkg-buildflags", "dpkg-deb", "flock", "git", "rpmbuild")
-# No background maintenance: a commit would start it, and it writes into the repository while a
-# case lists or releases it.
-GIT = ["-c", "user.name=test", "-c", "user.email=test@example.org", "-c", "commit.gpgsign=false",
-       "-c", "maintenance.auto=false", "-c", "gc.auto=0"]
+GIT = ["-c", "user.name=test", "-c", "user.email=test@example.org", "-c", "commit.gpgsign=false"]
 
 
 def one_target_tree(source, tree, env=None):
@@ -35,6 +32,8 @@ def one_target_tree(source, tree, env=None):
     comments = [line for line in lines if line.lstrip().startswith("#") or not line.strip()]
     first = next(line for line in lines if line not in comments)
     targets.write_text("".join(comments) + first, encoding="utf-8")
+    # No background maintenance: a commit would start it, and it writes into the repository while
+    # a case lists or releases it. The cases' copies of the tree keep its configuration.
     for step in (["init", "-q"], ["config", "maintenance.auto", "false"],
                  ["config", "gc.auto", "0"], ["add", "-A"],
                  ["commit", "-q", "-m", "the suite, with one target"]):

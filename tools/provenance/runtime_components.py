@@ -134,8 +134,7 @@ def deb_digests(components):
                                  stanza, re.M))
         if {"Package", "Version", "SHA256"} <= fields.keys():
             found[key(fields["Package"], fields.get("Architecture", ""), fields["Version"])] = {
-                "SHA256": fields["SHA256"], **({"Filename": fields["Filename"]}
-                                               if "Filename" in fields else {})}
+                name: fields[name] for name in ("SHA256", "Filename") if name in fields}
     return [found.get(k) for k in wanted]
 
 
