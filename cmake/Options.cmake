@@ -42,6 +42,14 @@ cmake_dependent_option(
   OFF
   "PROJECT_IS_TOP_LEVEL;SUITE_INSTALL_DOCS;NOT SUITE_SHARED_RUNTIME;NOT SUITE_DEBIAN_PACKAGE"
   OFF)
+# The notices look up the runtime packages with apt-cache, which builds its package cache anew at
+# every call where the machine keeps none (as Debian's container images do): seconds a build.
+set(SUITE_APT_CACHE
+    ""
+    CACHE
+      PATH
+      "A folder for the notices' apt-cache to keep its package cache in, for the trees that share it"
+)
 set(SUITE_TEST_PROGRAMS_DIR
     ""
     CACHE PATH

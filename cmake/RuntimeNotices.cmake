@@ -50,6 +50,10 @@ set(dwarfdump "")
 if(SUITE_DWARFDUMP_EXECUTABLE)
   set(dwarfdump "--dwarfdump=${SUITE_DWARFDUMP_EXECUTABLE}")
 endif()
+set(apt_cache "")
+if(SUITE_APT_CACHE)
+  set(apt_cache "--apt-cache=${SUITE_APT_CACHE}")
+endif()
 
 set(notices_dir ${SUITE_LINK_RECORDS_DIR})
 
@@ -76,7 +80,7 @@ endif()
 add_custom_command(
   OUTPUT ${notices_dir}/components.json
   COMMAND ${PROJECT_SOURCE_DIR}/tools/provenance/runtime_components.py ${notices_dir}
-          ${CMAKE_CXX_COMPILER} ${dwarfdump} ${records}
+          ${CMAKE_CXX_COMPILER} ${dwarfdump} ${apt_cache} ${records}
   DEPENDS ${SUITE_PROGRAMS} ${PROJECT_SOURCE_DIR}/tools/provenance/runtime_components.py
           ${PROJECT_SOURCE_DIR}/tools/provenance/copyright.py
           ${PROJECT_SOURCE_DIR}/tools/provenance/licences.py ${dpkg_status}

@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: MIT
 """Finds the Debian packages whose code the programs carry, and writes their notices.
 
-    runtime_components.py OUT_DIR COMPILER [--dwarfdump=TOOL] PROGRAM=RECORD...
+    runtime_components.py OUT_DIR COMPILER [--dwarfdump=TOOL] [--apt-cache=DIR] PROGRAM=RECORD...
     runtime_components.py --licences --dwarfdump=TOOL COPYRIGHT SOURCE VERSION FILE [MEMBER...]
 
 Each RECORD lists the runtime files one program's link used, and the members it took of each
@@ -14,6 +14,9 @@ copyright file is machine-readable, each object the links took (a member, or an 
 the licence of its source file's stanza there: the source file is the one its debug information
 names (TOOL, llvm-dwarfdump, reads it), or for the few objects that have none, the one
 tools/provenance/licences.py names. Elsewhere the licence is the package's, from that table.
+Each package's .deb digest comes from the machine's apt lists; apt-cache builds its cache of them
+in DIR, where other builds that share DIR find it, rather than anew each time where the machine
+keeps none (as Debian's container images do): seconds a build.
 OUT_DIR gets:
   components.json    what tools/provenance/write_sbom.py needs: the components, the files and
                      objects of each with their licences and hashes, the programs of each, and
@@ -116,16 +119,23 @@ def describe(packages):
     return described
 
 
-def deb_digests(components):
+def deb_digests(components, cache=None):
     """For each component, the SHA-256 of its package's .deb as the machine's apt lists give it,
     and its name there; None where they hold no such version (an archive that has moved on, lists
-    removed). One apt-cache for them all: each loads the whole cache, seconds a time."""
+    removed). One apt-cache for them all: each loads the whole cache, seconds a time where it
+    builds it, which it keeps in the folder cache where one is given. apt checks a kept cache
+    against the lists and writes a new one by renaming, so builds may share the folder."""
     def key(package, architecture, version):
         return package, "" if architecture in ("all", "") else architecture, version
 
     wanted = [key(c["package"], c["architecture"], c["version"]) for c in components]
     names = [f"{p}:{a}={v}" if a else f"{p}={v}" for p, a, v in wanted]
-    shown = subprocess.run(["apt-cache", "show", "--no-all-versions", *names],
+    options = []
+    if cache:
+        os.makedirs(cache, exist_ok=True)
+        options = ["-o", f"Dir::Cache::pkgcache={os.path.abspath(cache)}/pkgcache.bin",
+                   "-o", f"Dir::Cache::srcpkgcache={os.path.abspath(cache)}/srcpkgcache.bin"]
+    shown = subprocess.run(["apt-cache", *options, "show", "--no-all-versions", *names],
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                            check=False) if names and shutil.which("apt-cache") else None
     found = {}
@@ -403,13 +413,16 @@ def licences_mode(args, dwarfdump):
 
 
 def main(argv):
-    args = [arg for arg in argv[1:] if not arg.startswith("--dwarfdump=")]
-    dwarfdump = next((arg[len("--dwarfdump="):] for arg in argv[1:]
-                      if arg.startswith("--dwarfdump=")), None)
+    def option(name):
+        return next((arg[len(name):] for arg in argv[1:] if arg.startswith(name)), None)
+
+    args = [arg for arg in argv[1:] if not arg.startswith(("--dwarfdump=", "--apt-cache="))]
+    dwarfdump, apt_cache = option("--dwarfdump="), option("--apt-cache=")
     if args[:1] == ["--licences"]:
         return licences_mode(args[1:], dwarfdump)
     if len(args) < 3:
-        fail("usage: runtime_components.py OUT_DIR COMPILER [--dwarfdump=TOOL] PROGRAM=RECORD...")
+        fail("usage: runtime_components.py OUT_DIR COMPILER [--dwarfdump=TOOL] [--apt-cache=DIR] "
+             "PROGRAM=RECORD...")
     out_dir, compiler = args[0], args[1]
     # One file may reach the links by several names (/lib and /usr/lib, a symbolic link): it is
     # counted once, by the first name.
@@ -450,7 +463,7 @@ def main(argv):
     os.makedirs(os.path.join(notices, "copyright"))
     os.makedirs(os.path.join(notices, "licenses"))
     classifiers = {}
-    for component, deb in zip(components.values(), deb_digests(components.values())):
+    for component, deb in zip(components.values(), deb_digests(components.values(), apt_cache)):
         component["programs"] = sorted(component["programs"])
         component["deb"] = deb
         copyright_file = f"/usr/share/doc/{component['package']}/copyright"
