@@ -12,9 +12,9 @@ TOOLS = ("dpkg-query", "dpkg-buildflags", "dpkg-deb", "flock", "git", "rpmbuild"
 GIT = ["-c", "user.name=test", "-c", "user.email=test@example.org", "-c", "commit.gpgsign=false"]
 
 
-def one_target_tree(source, tree, env=None):
+def one_target_tree(source, tree, env=None, rpm=True):
     """Makes tree from source, committed with env (a committer date, say); returns why it
-    cannot be made here, or None."""
+    cannot be made here, or None. Without rpm, the target gets no RPM package."""
     if not (source / ".git").exists():
         return "not a git checkout: the release's tree is made from the tracked files"
     for tool in TOOLS:
@@ -31,6 +31,10 @@ def one_target_tree(source, tree, env=None):
     lines = targets.read_text(encoding="utf-8").splitlines(keepends=True)
     comments = [line for line in lines if line.lstrip().startswith("#") or not line.strip()]
     first = next(line for line in lines if line not in comments)
+    if not rpm:
+        fields = first.split()
+        fields[7] = "-"
+        first = " ".join(fields) + "\n"
     targets.write_text("".join(comments) + first, encoding="utf-8")
     # No background maintenance: a commit would start it, and it writes into the repository while
     # a case lists or releases it. The cases' copies of the tree keep its configuration.

@@ -7,8 +7,8 @@
     release_interrupt_case.py SOURCE FIXTURE CASE SIGNAL STEP HOLDS STATUS
 
 "setup" makes FIXTURE/tree, a git repository of SOURCE's tracked files whose cmake/targets.txt
-lists its first target alone (a release of it takes seconds), and FIXTURE/earlier, a release of
-it. A case copies both into FIXTURE/CASE, commits a change (so the new release differs), and
+lists its first target alone, without an RPM package (a release of it takes seconds), and
+FIXTURE/earlier, a release of it. A case copies both into FIXTURE/CASE, commits a change (so the new release differs), and
 runs the release into the copy of the earlier one with a PATH shim that holds it at STEP:
 "build" (its first cpack), "commit_start" (the exchange of DIR with the folder beside it that
 holds the new release) or "commit_end" (the removal of the earlier release, after it); or, with SIGNAL "none" and STEP
@@ -71,7 +71,8 @@ def sums(folder):
 def setup(source, fixture):
     shutil.rmtree(fixture, ignore_errors=True)
     tree = fixture / "tree"
-    why = one_target_tree(source, tree)
+    # No RPM package: no case interrupts a step of one, and packing it is a third of a release.
+    why = one_target_tree(source, tree, rpm=False)
     if why:
         return why
     run(str(tree / "tools/release"), *RELEASE_OPTIONS, str(fixture / "earlier"),
