@@ -4,6 +4,28 @@
 # built and said in one line that names the Debian package. The plain build needs none of it.
 # (The third-party notices check their own needs: cmake/RuntimeNotices.cmake.)
 
+# suite_find_python3(): PYTHON3_EXECUTABLE in the cache, found as any tool, and SUITE_PYTHON3,
+# the interpreter it runs, empty where there is none. The build runs that one: a shim on PATH
+# (pyenv's) looks the interpreter up again at every start, a fifth of a second each, a dozen
+# starts a build, and in a folder of its own choosing may find another.
+function(suite_find_python3)
+  find_program(PYTHON3_EXECUTABLE python3)
+  set(interpreter "")
+  if(PYTHON3_EXECUTABLE)
+    execute_process(
+      COMMAND "${PYTHON3_EXECUTABLE}" -c "import sys; print(sys.executable)"
+      OUTPUT_VARIABLE interpreter
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
+      RESULT_VARIABLE status)
+    if(NOT status EQUAL 0 OR NOT IS_ABSOLUTE "${interpreter}")
+      set(interpreter "${PYTHON3_EXECUTABLE}")
+    endif()
+  endif()
+  set(SUITE_PYTHON3
+      "${interpreter}"
+      PARENT_SCOPE)
+endfunction()
+
 # suite_require(<what> <tool>:<package>...): finds each tool, as <TOOL>_EXECUTABLE in the cache
 # (PYTHON3_EXECUTABLE, CLANG_FORMAT_EXECUTABLE, ...), and fails in one line naming those missing
 # and the Debian packages that give them.

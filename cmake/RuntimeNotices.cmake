@@ -12,8 +12,7 @@
 # writes the notices, Debian's dpkg-query, and a compiler that a Debian package installed, whose
 # runtime files dpkg can name.
 set(without "-DSUITE_RUNTIME_NOTICES=OFF builds without them")
-find_program(PYTHON3_EXECUTABLE python3)
-if(NOT PYTHON3_EXECUTABLE)
+if(NOT SUITE_PYTHON3)
   message(FATAL_ERROR "The third-party notices need python3 (apt-get install python3): ${without}")
 endif()
 find_program(SUITE_DPKG_QUERY_EXECUTABLE dpkg-query)
@@ -79,8 +78,8 @@ if(EXISTS /var/lib/dpkg/status)
 endif()
 add_custom_command(
   OUTPUT ${notices_dir}/components.json
-  COMMAND ${PROJECT_SOURCE_DIR}/tools/provenance/runtime_components.py ${notices_dir}
-          ${CMAKE_CXX_COMPILER} ${dwarfdump} ${apt_cache} ${records}
+  COMMAND ${SUITE_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/provenance/runtime_components.py
+          ${notices_dir} ${CMAKE_CXX_COMPILER} ${dwarfdump} ${apt_cache} ${records}
   DEPENDS ${SUITE_PROGRAMS} ${PROJECT_SOURCE_DIR}/tools/provenance/runtime_components.py
           ${PROJECT_SOURCE_DIR}/tools/provenance/copyright.py
           ${PROJECT_SOURCE_DIR}/tools/provenance/licences.py ${dpkg_status}
@@ -107,7 +106,7 @@ endif()
 set(SUITE_SBOM_NAME ${CPACK_PACKAGE_FILE_NAME}.cdx.json)
 string(REGEX REPLACE "^.*<([^>]+)>.*$" "\\1" contact "${CPACK_PACKAGE_CONTACT}")
 set(sbom_command
-    ${PROJECT_SOURCE_DIR}/tools/provenance/write_sbom.py
+    ${SUITE_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/provenance/write_sbom.py
     --components=${notices_dir}/components.json --output=${CMAKE_INSTALL_DOCDIR}/${SUITE_SBOM_NAME}
     --name=${PROJECT_NAME} --version=${PROJECT_VERSION} "--description=${PROJECT_DESCRIPTION}"
     --target=${SUITE_PACKAGE_TARGET} --archive=${archive}

@@ -90,8 +90,12 @@ elseif(WIN32)
   endif()
 endif()
 
-# Where each program's link records the runtime files it used (cmake/RuntimeNotices.cmake).
+# Where each program's link records the runtime files it used (cmake/RuntimeNotices.cmake), and
+# the Python that records it.
 set(SUITE_LINK_RECORDS_DIR ${PROJECT_BINARY_DIR}/runtime-components)
+if(SUITE_RUNTIME_NOTICES)
+  suite_find_python3()
+endif()
 
 # suite_find_programs(<out_var>): the names of the programs, one a folder of programs/. A folder
 # holds everything that is its program's alone; one that lacks a part fails here, naming it, rather
@@ -243,7 +247,7 @@ function(suite_program name)
   if(SUITE_RUNTIME_NOTICES)
     set(launcher ${PROJECT_SOURCE_DIR}/tools/provenance/link_inputs.py)
     set_property(
-      TARGET ${name} PROPERTY CXX_LINKER_LAUNCHER ${launcher}
+      TARGET ${name} PROPERTY CXX_LINKER_LAUNCHER ${SUITE_PYTHON3} ${launcher}
                               ${SUITE_LINK_RECORDS_DIR}/${name}.inputs ${PROJECT_BINARY_DIR} --)
     # Its record changes with it: linked again.
     set_property(
