@@ -3,7 +3,9 @@
 # Packs the build tree's RPM package twice: as `cpack -G RPM` in it does (the rpm package
 # preset), under umask 022, into the tree itself; and under umask 077 into a folder of the case's
 # own, at another path. Both must give the same bytes, and the package must pass
-# tools/check_rpm.py; with RPMLINT, rpmlint with the committed configuration must find nothing.
+# tools/check_rpm.py; with RPMLINT, rpmlint with the committed configuration must find nothing
+# but that the package is unsigned: signing is a release's step, and the release's signed
+# packages must give rpmlint nothing at all (.ci/check_release).
 #
 #   BUILD_DIR  the build tree
 #   WORK_DIR   the case's folder, made anew
@@ -27,10 +29,10 @@ if(RPMLINT)
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -E env "HOME=${WORK_DIR}" "XDG_CONFIG_HOME=${WORK_DIR}" "${RPMLINT}"
             -c "${CONFIG}" "${first}"
-    RESULT_VARIABLE status
     OUTPUT_VARIABLE output
     ERROR_VARIABLE output)
-  if(NOT status EQUAL 0 OR NOT output MATCHES " 0 errors, 0 warnings")
+  # rpmlint exits 1 for the missing signature: its report is what counts.
+  if(NOT output MATCHES "\n[^\n]*: E: no-signature\n" OR NOT output MATCHES " 1 errors, 0 warnings")
     message(FATAL_ERROR "rpmlint -c ${CONFIG} finds faults in ${first}:\n${output}")
   endif()
 endif()
