@@ -8,7 +8,7 @@ not, and a key that cannot sign is refused before anything is built.
     release_sign_case.py SOURCE FIXTURE CASE HOME KEY EXPECTED
 
 "setup" makes FIXTURE/tree, a git repository of SOURCE's tracked files whose cmake/targets.txt
-lists its first target alone, committed a day ago; a throwaway key made now in a gpg home of its
+lists its first target alone, committed a day ago; a throwaway RSA key made now in a gpg home of its
 own, kept in FIXTURE/gnupg, and its public key as published, FIXTURE/key.asc; and FIXTURE/signed,
 a release signed with it. The cases:
 
@@ -26,8 +26,8 @@ a release signed with it. The cases:
 and the refusals, a release with --sign KEY and a new gpg home made as HOME says, which must exit 1
 with EXPECTED as its one line of standard error ("@home@" the gpg home, "@key@" its first key's
 fingerprint, "@keys@" all of them), nothing on standard output, no cmake or cpack run and every
-file around it as it was: HOME "one" (a key that signs), "two" (two keys of one user ID), "ecdsa"
-(an ECDSA key, which rpm cannot check), "certify" (a key that may only certify), "expired",
+file around it as it was: HOME "one" (a key that signs), "two" (two keys of one user ID), "ecdsa",
+"eddsa" and "dsa" (keys of the kinds some rpm cannot check: the RPM packages need RSA), "certify" (a key that may only certify), "expired",
 "revoked", "stub" (a signing subkey whose secret part is not there), "public" (only the public key)
 and "no_gpg" (one key, and gpg not on PATH). Prints "skipped: ..." where a case cannot run here.
 """
@@ -159,7 +159,7 @@ def setup(source, fixture):
     if not shutil.which("gpg"):
         return "gpg is not installed"
     with GpgHome() as home:
-        home.gpg("--quick-gen-key", USER, "ed25519", "sign", "never")
+        home.gpg("--quick-gen-key", USER, "rsa3072", "sign", "never")
         (fixture / "key.asc").write_text(home.gpg("--armor", "--export").stdout, encoding="utf-8")
         run(str(tree / "tools/release"), *RELEASE_OPTIONS, "--sign", home.fingerprints()[0],
             str(fixture / "signed"), env=environment(home=home.path))
@@ -284,8 +284,9 @@ def make_keys(home, kind):
         home.gpg("--quick-gen-key", USER, "ed25519", "sign", "never")
         # A second key of the same user ID: --yes, since gpg asks first.
         home.gpg("--yes", "--quick-gen-key", USER, "ed25519", "sign", "never")
-    elif kind == "ecdsa":
-        home.gpg("--quick-gen-key", USER, "nistp256", "sign", "never")
+    elif kind in ("ecdsa", "eddsa", "dsa"):
+        algorithm = {"ecdsa": "nistp256", "eddsa": "ed25519", "dsa": "dsa2048"}[kind]
+        home.gpg("--quick-gen-key", USER, algorithm, "sign", "never")
     elif kind == "certify":
         home.gpg("--quick-gen-key", USER, "ed25519", "cert", "never")
     elif kind == "expired":
