@@ -243,6 +243,10 @@ function(suite_program name)
       TARGET ${name}
       APPEND
       PROPERTY LINK_DEPENDS ${suite_link_script})
+    # The link's map, where a developer's test sees what the order took.
+    if(SUITE_DEVELOPER_MODE)
+      target_link_options(${name} PRIVATE "LINKER:-Map=${CMAKE_CURRENT_BINARY_DIR}/${name}.map")
+    endif()
   endif()
   if(SUITE_RUNTIME_NOTICES)
     set(launcher ${PROJECT_SOURCE_DIR}/tools/provenance/link_inputs.py)
