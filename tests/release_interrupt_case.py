@@ -8,8 +8,8 @@
 
 "setup" makes FIXTURE/tree, a git repository of SOURCE's tracked files whose cmake/targets.txt
 lists its first target alone, without an RPM package (a release of it takes seconds), and
-FIXTURE/earlier, a release of it. A case copies both into FIXTURE/CASE, commits a change (so the new release differs), and
-runs the release into the copy of the earlier one with a PATH shim that holds it at STEP:
+FIXTURE/earlier, a release of it. A case copies both into FIXTURE/CASE, commits a change (so the
+new release differs), and runs the release into the copy of the earlier one with a PATH shim that holds it at STEP:
 "build" (its first cpack), "commit_start" (the exchange of DIR with the folder beside it that
 holds the new release) or "commit_end" (the removal of the earlier release, after it); or, with SIGNAL "none" and STEP
 "no_exchange", the exchange fails, as on a file system without it. There it sends SIGNAL: INT to the release's

@@ -26,10 +26,11 @@ a release signed with it. The cases:
 and the refusals, a release with --sign KEY and a new gpg home made as HOME says, which must exit 1
 with EXPECTED as its one line of standard error ("@home@" the gpg home, "@key@" its first key's
 fingerprint, "@keys@" all of them), nothing on standard output, no cmake or cpack run and every
-file around it as it was: HOME "one" (a key that signs), "two" (two keys of one user ID), "ecdsa",
-"eddsa" and "dsa" (keys of the kinds some rpm cannot check: the RPM packages need RSA), "certify" (a key that may only certify), "expired",
-"revoked", "stub" (a signing subkey whose secret part is not there), "public" (only the public key)
-and "no_gpg" (one key, and gpg not on PATH). Prints "skipped: ..." where a case cannot run here.
+file around it as it was: HOME "one" (a key that signs), "two" (two keys of one user ID),
+"ecdsa", "eddsa" and "dsa" (keys of the kinds some rpm cannot check: the RPM packages need RSA),
+"certify" (a key that may only certify), "expired", "revoked", "stub" (a signing subkey whose
+secret part is not there), "public" (only the public key) and "no_gpg" (one key, and gpg not on
+PATH). Prints "skipped: ..." where a case cannot run here.
 """
 
 import hashlib
