@@ -6,19 +6,19 @@
     release_interrupt_case.py SOURCE FIXTURE setup
     release_interrupt_case.py SOURCE FIXTURE CASE SIGNAL STEP HOLDS STATUS
 
-"setup" makes FIXTURE/tree, a git repository of SOURCE's tracked files whose cmake/targets.txt
-lists its first target alone, without an RPM package (a release of it takes seconds), and
-FIXTURE/earlier, a release of it. A case copies both into FIXTURE/CASE, commits a change (so the
-new release differs), and runs the release into the copy of the earlier one with a PATH shim that holds it at STEP:
-"build" (its first cpack), "commit_start" (the exchange of DIR with the folder beside it that
-holds the new release) or "commit_end" (the removal of the earlier release, after it); or, with SIGNAL "none" and STEP
-"no_exchange", the exchange fails, as on a file system without it. There it sends SIGNAL: INT to the release's
-process group, as Ctrl-C does; TERM to the release; KILL to the release and all it started. It
-then checks the release's exit status (STATUS: a number, or the signal that ended it, such as
-SIGINT, as a shell reports 130) and that DIR holds a whole release,
-every file its SHA256SUMS lists and verifying, and that HOLDS it: "earlier" or "new". After a
-KILL, a release run again must succeed and leave no work folder, in DIR or beside it, behind. Prints "skipped: ..."
-where the release cannot run here.
+"setup" makes FIXTURE/tree, a git repository of SOURCE's tracked files whose cmake/targets.txt lists
+its first target alone, without an RPM package (a release of it takes seconds), and FIXTURE/earlier,
+a release of it. A case copies both into FIXTURE/CASE, commits a change (so the new release
+differs), and runs the release into the copy of the earlier one with a PATH shim that holds it at
+STEP: "build" (its first cpack), "commit_start" (the exchange of DIR with the folder beside it that
+holds the new release) or "commit_end" (the removal of the earlier release, after it); or, with
+SIGNAL "none" and STEP "no_exchange", the exchange fails, as on a file system without it. There it
+sends SIGNAL: INT to the release's process group, as Ctrl-C does; TERM to the release; KILL to the
+release and all it started. It then checks the release's exit status (STATUS: a number, or the
+signal that ended it, such as SIGINT, as a shell reports 130) and that DIR holds a whole release,
+every file its SHA256SUMS lists and verifying, and that HOLDS it: "earlier" or "new". After a KILL,
+a release run again must succeed and leave no work folder, in DIR or beside it, behind. Prints
+"skipped: ..." where the release cannot run here.
 """
 
 import hashlib
