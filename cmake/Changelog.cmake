@@ -33,7 +33,8 @@ endfunction()
 #                                   day without a leading zero
 #   <prefix>_<i>_MONTH              that month's number, 1 to 12
 #   <prefix>_<i>_DAYS               the days from 1970-01-01 to that day
-# An entry without a trailer that dates it fails the configure.
+# An entry without a trailer that dates it, or dated before the entry below it, fails the
+# configure: the newest entry's date is the release's, which an older one must not pass.
 function(suite_read_changelog changelog prefix)
   set_property(
     DIRECTORY ${PROJECT_SOURCE_DIR}
@@ -41,7 +42,7 @@ function(suite_read_changelog changelog prefix)
     PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
   set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
   set(parts PACKAGE VERSION CHANGES MAINTAINER DATE WEEKDAY DAY MONTH_NAME YEAR MONTH DAYS)
-  # Debian's form of a date, with the time and its offset from UTC.
+  # Debian's form of a date: the time, and its offset from UTC, which the order of entries counts.
   string(
     CONCAT
       date_form "^([A-Z][a-z][a-z]), 0?([0-9][0-9]?) ([A-Z][a-z][a-z]) "
@@ -82,6 +83,10 @@ function(suite_read_changelog changelog prefix)
       set(${entry}_DAY ${CMAKE_MATCH_2})
       set(${entry}_MONTH_NAME ${CMAKE_MATCH_3})
       set(${entry}_YEAR ${CMAKE_MATCH_4})
+      set(seconds "${CMAKE_MATCH_5} * 3600 + ${CMAKE_MATCH_6} * 60 + ${CMAKE_MATCH_7}")
+      string(SUBSTRING ${CMAKE_MATCH_8} 0 1 sign)
+      string(SUBSTRING ${CMAKE_MATCH_8} 1 2 offset_hours)
+      string(SUBSTRING ${CMAKE_MATCH_8} 3 2 offset_minutes)
       list(FIND months ${${entry}_MONTH_NAME} month)
       if(month LESS 0)
         message(FATAL_ERROR "${changelog}: '${${entry}_MONTH_NAME}' in ${which}'s date is no month")
@@ -89,9 +94,23 @@ function(suite_read_changelog changelog prefix)
       math(EXPR month "${month} + 1")
       set(${entry}_MONTH ${month})
       suite_days_since_1970(${${entry}_YEAR} ${month} ${${entry}_DAY} ${entry}_DAYS)
+      # The moment, in seconds since 1970 UTC: the local time less its offset.
+      math(EXPR offset "(${sign}1) * (${offset_hours} * 3600 + ${offset_minutes} * 60)")
+      math(EXPR moment_${count} "${${entry}_DAYS} * 86400 + ${seconds} - ${offset}")
       foreach(part IN LISTS parts)
         list(APPEND fields ${entry}_${part})
       endforeach()
+      if(count GREATER 0)
+        math(EXPR above "${count} - 1")
+        set(newer ${prefix}_${above})
+        if(moment_${above} LESS moment_${count})
+          message(
+            FATAL_ERROR
+              "${changelog}: the entry for ${${newer}_VERSION} is dated ${${newer}_DATE}, before "
+              "the entry below it, for ${${entry}_VERSION}, dated ${${entry}_DATE}: "
+              "newer entries come first")
+        endif()
+      endif()
       math(EXPR count "${count} + 1")
       set(entry "")
     elseif(entry AND line MATCHES "^(  \\* |    )")

@@ -1,16 +1,19 @@
 # SPDX-FileCopyrightText: 2026 the console_suite developers
 # SPDX-License-Identifier: MIT
-# Configures a copy of the build whose one program folder is wrong, and checks that the configure
-# fails with the message that names what is wrong.
+# Configures a copy of the build with one program folder of its own and one change to it or to
+# another file of the tree, and checks that the configure fails with the message that names what
+# is wrong, or succeeds where nothing is.
 #
 #   SOURCE     the source tree
 #   WORK_DIR   the case's folder, made anew
 #   GENERATOR  the generator to configure with
 #   NAME       the program folder's name; it holds a program of the fixture's own
+#   VERSION    the suite's version
 #   CHANGE     "-"; "remove:<file>"; "write:<file>:<text>", where @semicolon@, @backslash@, @cr@
-#              and @lf@ stand for those characters
+#              and @lf@ stand for those characters and @version@ for VERSION; a <file> is in the
+#              program folder, or under the tree's top where it starts with "@tree@/"
 #   EXPECTED   the message, with CMake's line breaks in it folded into single spaces, and
-#              @semicolon@ as in CHANGE
+#              @semicolon@ and @version@ as in CHANGE; "-": the configure succeeds
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -34,7 +37,12 @@ elseif(CHANGE MATCHES "^write:([^:]*):(.*)$")
   string(REPLACE "@backslash@" "\\" text "${text}")
   string(REPLACE "@cr@" "\r" text "${text}")
   string(REPLACE "@lf@" "\n" text "${text}")
-  file(WRITE "${folder}/${file}" "${text}")
+  string(REPLACE "@version@" "${VERSION}" text "${text}")
+  if(file MATCHES "^@tree@/(.*)")
+    file(WRITE "${tree}/${CMAKE_MATCH_1}" "${text}")
+  else()
+    file(WRITE "${folder}/${file}" "${text}")
+  endif()
 endif()
 
 execute_process(
@@ -44,9 +52,14 @@ execute_process(
   OUTPUT_QUIET
   ERROR_VARIABLE stderr)
 string(REPLACE "@semicolon@" ";" expected "${EXPECTED}")
+string(REPLACE "@version@" "${VERSION}" expected "${expected}")
 string(REGEX REPLACE "[ \t\r\n]+" " " folded "${stderr}")
 string(FIND "${folded}" "${expected}" at)
-if(status EQUAL 0)
+if(expected STREQUAL "-")
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "programs/${NAME} (${CHANGE}): the configure failed\n${stderr}")
+  endif()
+elseif(status EQUAL 0)
   message(FATAL_ERROR "programs/${NAME} (${CHANGE}): the configure succeeded")
 elseif(at EQUAL -1)
   message(FATAL_ERROR "programs/${NAME} (${CHANGE}): the configure failed, but not with\n"
