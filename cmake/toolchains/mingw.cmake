@@ -2,19 +2,13 @@
 # SPDX-License-Identifier: MIT
 # Windows console programs, cross-compiled with mingw-w64 and run under wine. Included by
 # target.cmake, which names the target: i686-w64-mingw32 or x86_64-w64-mingw32.
-set(CMAKE_SYSTEM_NAME Windows)
-string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR ${SUITE_TARGET})
+suite_debian_cross(Windows)
 
 # The win32 thread model needs no winpthread DLL.
 set(CMAKE_CXX_COMPILER ${SUITE_TARGET}-g++-win32)
 set(CMAKE_RC_COMPILER ${SUITE_TARGET}-windres)
 # The PE header's time stamp would make every build differ.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--no-insert-timestamp")
-
-set(CMAKE_FIND_ROOT_PATH /usr/${SUITE_TARGET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # Tests run the programs through wine, with its prefix kept inside the build tree and its
 # diagnostics silenced so that only the programs' own output is compared. The DLL overrides

@@ -41,6 +41,18 @@ if(NOT SUITE_TARGET_RUNNER STREQUAL "-")
   endif()
 endif()
 
+# suite_debian_cross(<system name>): a cross build on Debian for SUITE_TARGET, a triplet whose first
+# field is the processor: the target's libraries and headers are found in its /usr/<triplet> alone,
+# and the programs the build runs on this host.
+macro(suite_debian_cross system_name)
+  set(CMAKE_SYSTEM_NAME ${system_name})
+  string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR ${SUITE_TARGET})
+  set(CMAKE_FIND_ROOT_PATH /usr/${SUITE_TARGET})
+  set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+  set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+  set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+endmacro()
+
 if(NOT suite_toolchain STREQUAL "-")
   include(${CMAKE_CURRENT_LIST_DIR}/${suite_toolchain}.cmake)
 endif()
