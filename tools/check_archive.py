@@ -29,6 +29,7 @@ Validation against the CycloneDX schema is tools/sbom/validate.mjs's.
 """
 
 import argparse
+import functools
 import gzip
 import hashlib
 import json
@@ -45,6 +46,7 @@ from urllib.parse import unquote
 # Run from the source tree: no bytecode cache is written into it.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "provenance"))
+import json_kinds  # noqa: E402  pylint: disable=wrong-import-position
 from licences import identifiers, text_file  # noqa: E402  pylint: disable=wrong-import-position
 from write_sbom import purl  # noqa: E402  pylint: disable=wrong-import-position
 
@@ -195,16 +197,8 @@ def members(archive, base):
     return files
 
 
-# The names JSON gives its types, for an SBOM's faults.
-KINDS = {dict: "an object", list: "an array", str: "a string", bool: "a boolean",
-         int: "a number", float: "a number", type(None): "null"}
-
-
-def typed(node, pointer, kind):
-    """node, which is at pointer in the SBOM and must be of that kind."""
-    if not isinstance(node, kind):
-        raise Fault(f"its SBOM's {pointer} is {KINDS[type(node)]}, not {KINDS[kind]}")
-    return node
+# node, which is at pointer in the SBOM and must be of that kind.
+typed = functools.partial(json_kinds.typed, fault=Fault, where="its SBOM's ")
 
 
 def member(node, pointer, key, kind):
@@ -270,7 +264,7 @@ def check_sbom(archive, base, files):
     except ValueError as error:
         raise Fault(f"its SBOM is not JSON: {error}") from error
     if not isinstance(sbom, dict):
-        raise Fault(f"its SBOM is {KINDS[type(sbom)]}, not an object")
+        raise Fault(f"its SBOM is {json_kinds.KINDS[type(sbom)]}, not an object")
 
     check_purls(sbom)
     listed, shipped_files = {}, []

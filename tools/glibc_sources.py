@@ -24,22 +24,11 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "provenance"))
 import runtime_components  # noqa: E402  pylint: disable=wrong-import-position
+from json_kinds import KINDS, typed  # noqa: E402  pylint: disable=wrong-import-position
 
 # cross-toolchain-base and its other families: -ports, -mipsen, ...
 WANTED = re.compile(r"glibc|cross-toolchain-base(-[a-z]+)?")
 VERSION = re.compile(r"[0-9][0-9A-Za-z.+~:-]*")
-
-
-# The names JSON gives its types, for an SBOM's faults.
-KINDS = {dict: "an object", list: "an array", str: "a string", bool: "a boolean",
-         int: "a number", float: "a number", type(None): "null"}
-
-
-def typed(node, pointer, kind):
-    """node, which is at pointer in the SBOM and must be of that kind."""
-    if not isinstance(node, kind):
-        raise ValueError(f"{pointer} is {KINDS[type(node)]}, not {KINDS[kind]}")
-    return node
 
 
 def objects(node, pointer, key):
