@@ -97,6 +97,38 @@ if(SUITE_RUNTIME_NOTICES)
   suite_find_python3()
 endif()
 
+# suite_check_prose(<name> <folder>): the summary and the text of what a program writes, which
+# its manual page and its Windows version information show, say what its expected output holds:
+# each text they quote ("...") is in it as it stands, and each number they name outside a quote is
+# one of its numbers. A number is a run of digits with a decimal part or none, taken whole, so
+# that "1" is not found in "13". Else the configure fails, naming the file.
+function(suite_check_prose name folder)
+  set(number_form "[0-9]+([.][0-9]+)?")
+  file(READ ${folder}/expected.out bytes)
+  string(REGEX MATCHALL "${number_form}" written "${bytes}")
+  set(output "programs/${name}/expected.out")
+  foreach(file IN ITEMS summary.txt writes.txt)
+    file(STRINGS ${folder}/${file} text)
+    string(REGEX MATCHALL "\"[^\"]*\"" quotes "${text}")
+    foreach(quoted IN LISTS quotes)
+      string(REGEX REPLACE "^\"(.*)\"$" "\\1" inner "${quoted}")
+      string(FIND "${bytes}" "${inner}" at)
+      if(at EQUAL -1)
+        message(FATAL_ERROR "${name}: programs/${name}/${file} quotes ${quoted}, "
+                            "a text ${output} does not hold")
+      endif()
+    endforeach()
+    string(REGEX REPLACE "\"[^\"]*\"" " " unquoted "${text}")
+    string(REGEX MATCHALL "${number_form}" numbers "${unquoted}")
+    foreach(number IN LISTS numbers)
+      if(NOT number IN_LIST written)
+        message(FATAL_ERROR "${name}: programs/${name}/${file} names ${number}, "
+                            "a number ${output} does not hold")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # suite_find_programs(<out_var>): the names of the programs, one a folder of programs/. A folder
 # holds everything that is its program's alone; one that lacks a part fails here, naming it, rather
 # than giving a program that is never tested or a manual page with a hole in it.
@@ -180,6 +212,7 @@ function(suite_find_programs out_var)
         endif()
       endif()
     endwhile()
+    suite_check_prose(${name} ${folder})
     list(APPEND names ${name})
   endforeach()
   if(NOT names)

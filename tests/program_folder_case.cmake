@@ -22,11 +22,12 @@ set(tree "${WORK_DIR}/tree")
 file(COPY "${SOURCE}/CMakeLists.txt" "${SOURCE}/LICENSE" "${SOURCE}/README.md" "${SOURCE}/cmake"
           "${SOURCE}/support" "${SOURCE}/man" DESTINATION "${tree}")
 set(folder "${tree}/programs/${NAME}")
-# A whole program folder of the fixture's own, then the case's change to it.
+# A whole program folder of the fixture's own, then the case's change to it. Only the configure
+# reads it: the source is never built.
 file(WRITE "${folder}/${NAME}.cpp" "int main() { return 0; }\n")
-file(WRITE "${folder}/expected.out" "")
-file(WRITE "${folder}/summary.txt" "exit at once\n")
-file(WRITE "${folder}/writes.txt" "nothing\n")
+file(WRITE "${folder}/expected.out" "13\n13\n")
+file(WRITE "${folder}/summary.txt" "write the integer 13 twice\n")
+file(WRITE "${folder}/writes.txt" "the integer 13 on each of two lines\n")
 
 if(CHANGE MATCHES "^remove:(.*)$")
   file(REMOVE "${folder}/${CMAKE_MATCH_1}")
