@@ -16,11 +16,10 @@
 #              @semicolon@ and @version@ as in CHANGE; "-": the configure succeeds
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/copy_tree.cmake)
 
-file(REMOVE_RECURSE "${WORK_DIR}")
 set(tree "${WORK_DIR}/tree")
-file(COPY "${SOURCE}/CMakeLists.txt" "${SOURCE}/LICENSE" "${SOURCE}/README.md" "${SOURCE}/cmake"
-          "${SOURCE}/support" "${SOURCE}/man" DESTINATION "${tree}")
+suite_copy_tree("${SOURCE}" "${tree}")
 set(folder "${tree}/programs/${NAME}")
 # A whole program folder of the fixture's own, then the case's change to it. Only the configure
 # reads it: the source is never built.
@@ -46,12 +45,7 @@ elseif(CHANGE MATCHES "^write:([^:]*):(.*)$")
   endif()
 endif()
 
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -S "${tree}" -B "${tree}/build" -G "${GENERATOR}" -DSUITE_BUILD_TESTS=OFF
-          -DSUITE_RUNTIME_NOTICES=OFF
-  RESULT_VARIABLE status
-  OUTPUT_QUIET
-  ERROR_VARIABLE stderr)
+suite_configure_tree("${tree}" "${GENERATOR}" status stderr)
 string(REPLACE "@semicolon@" ";" expected "${EXPECTED}")
 string(REPLACE "@version@" "${VERSION}" expected "${expected}")
 string(REGEX REPLACE "[ \t\r\n]+" " " folded "${stderr}")
