@@ -113,5 +113,6 @@ if(SUITE_DEVELOPER_MODE)
     flock:util-linux
     reuse:reuse
     clang-format:clang-format
-    cmake-format:cmake-format)
+    cmake-format:cmake-format
+    shellcheck:shellcheck)
 endif()
