@@ -63,15 +63,17 @@ def roots(path):
             if not name.fullmatch(word):
                 raise Fault(f"{where}: not a Debian suite or package name: {word}")
         packages = list(dict.fromkeys(common + compilers))
-        out.append(f"{suite} {'yes' if suite in optional else 'no'} {driver(compilers[0])} "
-                   f"{','.join(compilers)} {','.join(packages)}")
+        out.append(
+            f"{suite} {'yes' if suite in optional else 'no'} {driver(compilers[0])} "
+            f"{','.join(compilers)} {','.join(packages)}"
+        )
     print("\n".join(out))
 
 
 def driver(package):
     """The C++ driver a compiler package brings: g++-14 for g++-14, clang++-19 for clang-19."""
     if package.startswith("clang"):
-        return "clang++" + package[len("clang"):]
+        return "clang++" + package[len("clang") :]
     return package
 
 
@@ -122,8 +124,14 @@ def entries():
                 if "deb" not in stanza.get("types", "").split():
                     continue
                 for uri in stanza.get("uris", "").split():
-                    found.append((uri, stanza.get("suites", "").split(),
-                                  stanza.get("components", "").split(), stanza.get("signed-by")))
+                    found.append(
+                        (
+                            uri,
+                            stanza.get("suites", "").split(),
+                            stanza.get("components", "").split(),
+                            stanza.get("signed-by"),
+                        )
+                    )
     try:
         with open(SOURCES_LIST, encoding="utf-8") as sources:
             lines = sources.read().splitlines()
@@ -134,8 +142,9 @@ def entries():
         match = re.match(r"\s*deb\s+(?:\[([^]]*)\]\s+)?(\S+)\s+(\S+)\s*(.*)", line)
         if match:
             options = dict(o.partition("=")[::2] for o in (match.group(1) or "").split())
-            found.append((match.group(2), [match.group(3)], match.group(4).split(),
-                          options.get("signed-by")))
+            found.append(
+                (match.group(2), [match.group(3)], match.group(4).split(), options.get("signed-by"))
+            )
     return found
 
 
@@ -181,18 +190,26 @@ def excerpt(path):
     first = next((i for i, line in enumerate(kept) if FAILURE.search(line)), None)
     if first is not None and first < tail:
         print(f"-- the first failure it shows (line {first + 1}):")
-        print("\n".join(kept[first:min(first + FIRST, tail)]))
+        print("\n".join(kept[first : min(first + FIRST, tail)]))
     note = f", less the {left_out} naming skipped tests" if left_out else ""
     print(f"-- its last {len(kept) - tail} lines{note}:")
     print("\n".join(kept[tail:]))
 
 
 def main(argv):
-    actions = {"roots": (roots, 1), "commands": (commands, 1), "archive": (archive, 0),
-               "release": (release, 2), "excerpt": (excerpt, 1)}
+    actions = {
+        "roots": (roots, 1),
+        "commands": (commands, 1),
+        "archive": (archive, 0),
+        "release": (release, 2),
+        "excerpt": (excerpt, 1),
+    }
     if len(argv) < 2 or argv[1] not in actions or len(argv) - 2 != actions[argv[1]][1]:
-        print("usage: fresh_roots.py roots LIST | commands README | archive | release URI SUITE"
-              " | excerpt LOG", file=sys.stderr)
+        print(
+            "usage: fresh_roots.py roots LIST | commands README | archive | release URI SUITE"
+            " | excerpt LOG",
+            file=sys.stderr,
+        )
         return 1
     action, _ = actions[argv[1]]
     try:

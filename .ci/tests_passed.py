@@ -23,23 +23,31 @@ def main(argv):
     try:
         suite = ElementTree.parse(path).getroot()
     except FileNotFoundError:
-        sys.stderr.write(f"{path}: not written, so ctest did not finish: it was killed or "
-                         "crashed\n")
+        sys.stderr.write(
+            f"{path}: not written, so ctest did not finish: it was killed or " "crashed\n"
+        )
         return 1
     except (OSError, ElementTree.ParseError) as error:
         sys.stderr.write(f"{path}: cannot be read: {error}\n")
         return 1
     cases = suite.findall("testcase")
-    failed = [case.get("name") for case in cases
-              if case.find("failure") is not None or case.find("error") is not None]
-    skipped = [case for case in cases if case.get("status") in ("notrun", "disabled")
-               or case.find("skipped") is not None]
+    failed = [
+        case.get("name")
+        for case in cases
+        if case.find("failure") is not None or case.find("error") is not None
+    ]
+    skipped = [
+        case
+        for case in cases
+        if case.get("status") in ("notrun", "disabled") or case.find("skipped") is not None
+    ]
     if not cases:
         sys.stderr.write(f"{path}: no test ran\n")
         return 1
     if failed:
-        sys.stderr.write(f"{path}: {len(failed)} of {len(cases)} tests failed: "
-                         f"{' '.join(failed)}\n")
+        sys.stderr.write(
+            f"{path}: {len(failed)} of {len(cases)} tests failed: " f"{' '.join(failed)}\n"
+        )
         return 1
     print(f"{path}: {len(cases) - len(skipped)} passed, 0 failed, {len(skipped)} skipped")
     return 0

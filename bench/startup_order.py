@@ -37,9 +37,14 @@ OUTPUT = ROOT / "cmake" / "startup-order.ld"
 PROGRAMS = sorted(path.parent.name for path in (ROOT / "programs").glob("*/expected.out"))
 # The environments of the runs: this machine as it is, then, by the C library's tunables, as
 # x86-64 machines with less: AVX-512 used at 256 bits (as on Intel's), no AVX-512, no AVX at all.
-ENVIRONMENTS = [{}] + [{"GLIBC_TUNABLES": f"glibc.cpu.hwcaps={caps}"} for caps in (
-    "Prefer_No_AVX512", "-AVX512F,-AVX512VL",
-    "-AVX512F,-AVX512VL,-AVX2,-AVX,-BMI1,-BMI2,-FMA,-MOVBE")]
+ENVIRONMENTS = [{}] + [
+    {"GLIBC_TUNABLES": f"glibc.cpu.hwcaps={caps}"}
+    for caps in (
+        "Prefer_No_AVX512",
+        "-AVX512F,-AVX512VL",
+        "-AVX512F,-AVX512VL,-AVX2,-AVX,-BMI1,-BMI2,-FMA,-MOVBE",
+    )
+]
 
 PTRACE_TRACEME, PTRACE_PEEKUSER, PTRACE_SINGLESTEP = 0, 3, 9
 RIP = 16 * 8  # offsetof(struct user_regs_struct, rip) on x86-64
@@ -53,9 +58,18 @@ def run(*command, **kwargs):
 
 
 def build():
-    run("cmake", "--preset", "default", "-B", str(BUILD), "-DSUITE_STARTUP_ORDER=OFF",
-        "-DSUITE_BUILD_TESTS=OFF", "-DSUITE_RUNTIME_NOTICES=OFF",
-        "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-Map=%.map", cwd=ROOT)
+    run(
+        "cmake",
+        "--preset",
+        "default",
+        "-B",
+        str(BUILD),
+        "-DSUITE_STARTUP_ORDER=OFF",
+        "-DSUITE_BUILD_TESTS=OFF",
+        "-DSUITE_RUNTIME_NOTICES=OFF",
+        "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-Map=%.map",
+        cwd=ROOT,
+    )
     run("cmake", "--build", str(BUILD), cwd=ROOT)
 
 
@@ -82,8 +96,10 @@ def executed_addresses(program, environment):
         os.waitpid(pid, 0)
     # A run that fails or is stopped by anything else is not the run a user gets.
     if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
-        sys.exit(f"bench/startup_order.py: {program} {environment} did not run to success "
-                 f"(wait status {status:#x})")
+        sys.exit(
+            f"bench/startup_order.py: {program} {environment} did not run to success "
+            f"(wait status {status:#x})"
+        )
     return addresses
 
 
@@ -132,8 +148,11 @@ def main():
     if not PROGRAMS:
         sys.exit(f"bench/startup_order.py: no program in {ROOT / 'programs'}")
     if "avx512vl" not in pathlib.Path("/proc/cpuinfo").read_text().split():
-        print("bench/startup_order.py: this CPU has no AVX-512: the order lacks the C library's "
-              "variants for it", file=sys.stderr)
+        print(
+            "bench/startup_order.py: this CPU has no AVX-512: the order lacks the C library's "
+            "variants for it",
+            file=sys.stderr,
+        )
     build()
     hot = {}
     # Each program is traced by a process of its own: a step costs a round trip to the kernel.
@@ -148,14 +167,17 @@ def main():
     with OUTPUT.open("w") as script:
         script.write(
             # Split, so that licence scanners do not take these strings for this file's own tags.
-            "/* SPDX-" "FileCopyrightText: 2026 the console_suite developers\n"
-            "   SPDX-" "License-Identifier: MIT */\n"
+            "/* SPDX-"
+            "FileCopyrightText: 2026 the console_suite developers\n"
+            "   SPDX-"
+            "License-Identifier: MIT */\n"
             "/* Written by bench/startup_order.py from a profile of the programs' start-up.\n"
             "   The code every run executes comes first, so that a run maps a few pages of the\n"
             "   text segment instead of all of it. */\n"
             "SECTIONS\n{\n  .text.hot :\n  {\n"
             "    /* The programs' own objects and the C start-up files. */\n"
-            "    :*.o(.text .text.*)\n")
+            "    :*.o(.text .text.*)\n"
+        )
         for archive, member, section in rules:
             script.write(f"    *{archive}:{member}({section})\n")
         script.write("  }\n}\nINSERT BEFORE .text;\n")

@@ -26,20 +26,25 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tools"))
 import lists  # noqa: E402  pylint: disable=wrong-import-position
 
-NUMBERS = ("zero one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
-           "fifteen sixteen seventeen eighteen nineteen twenty").split()
+NUMBERS = (
+    "zero one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+    "fifteen sixteen seventeen eighteen nineteen twenty"
+).split()
 # Words that, between a number and "programs" or "targets", make the number qualify something else:
 # "one of the programs", "each of its targets", "one or more programs".
-NOT_QUALIFIERS = ("a all an and any as at but by each every few fewer for from in its less many "
-                  "more most of on or other our per some than that the their these this those to "
-                  "with your").split()
+NOT_QUALIFIERS = (
+    "a all an and any as at but by each every few fewer for from in its less many "
+    "more most of on or other our per some than that the their these this those to "
+    "with your"
+).split()
 
 
 def programs(root):
     """Each program's name and expected output (bytes, which need not be UTF-8), by folder."""
     return {
         folder.name: (folder / "expected.out").read_bytes()
-        for folder in sorted((root / "programs").iterdir()) if folder.is_dir()
+        for folder in sorted((root / "programs").iterdir())
+        if folder.is_dir()
     }
 
 
@@ -50,8 +55,10 @@ def targets(root):
         listed = lists.rows("targets", root, allow_empty=True)
     except lists.ListError as error:
         sys.exit(f"check_readme.py: {error}")
-    return {row["target"]: [row[field] for field, _ in lists.LISTS["targets"][1]] +
-            row["packages"] for row in listed}
+    return {
+        row["target"]: [row[field] for field, _ in lists.LISTS["targets"][1]] + row["packages"]
+        for row in listed
+    }
 
 
 def documents(root):
@@ -75,8 +82,10 @@ def find_section(docs, heading, problems):
     if len(found) == 1:
         return found[0]
     if found:
-        problems.append(f"{' and '.join(path for path, _ in found)} each have a section "
-                        f"'## {heading}'; it belongs in one")
+        problems.append(
+            f"{' and '.join(path for path, _ in found)} each have a section "
+            f"'## {heading}'; it belongs in one"
+        )
     else:
         problems.append(f"{' and '.join(docs)}: no section '## {heading}'")
     return None, None
@@ -106,7 +115,7 @@ def shown_bytes(data):
             shown += named[char]
         elif "\udc80" <= char <= "\udcff":
             shown += f"\\x{ord(char) - 0xdc00:02x}"
-        elif ord(char) < 0x20 or ord(char) == 0x7f:
+        elif ord(char) < 0x20 or ord(char) == 0x7F:
             shown += f"\\x{ord(char):02x}"
         else:
             shown += char
@@ -127,15 +136,22 @@ def compare(where, kind, wanted, found, problems):
         problems.append(f"{where}: the {kind} table has a row for {name}, which does not exist")
     for name in sorted(wanted.keys() & found.keys()):
         if wanted[name] != found[name]:
-            problems.append(f"{where}: the {kind} table's row for {name} says {said(found[name])}; "
-                            f"it should say {said(wanted[name])}")
+            problems.append(
+                f"{where}: the {kind} table's row for {name} says {said(found[name])}; "
+                f"it should say {said(wanted[name])}"
+            )
 
 
 def check_program_table(where, text, outputs, problems):
     rows = table_rows(text.split("Byte by byte:", 1)[-1])
     found = {row[0].strip("`"): row[1] for row in rows if len(row) >= 2}
-    compare(where, "program", {name: shown_bytes(data) for name, data in outputs.items()}, found,
-            problems)
+    compare(
+        where,
+        "program",
+        {name: shown_bytes(data) for name, data in outputs.items()},
+        found,
+        problems,
+    )
 
 
 def check_session(where, text, outputs, problems):
@@ -156,7 +172,7 @@ def check_session(where, text, outputs, problems):
             problems.append(f"{where}: the console example shows other output for {name}")
             return
         shown.append(name)
-        text = text[len(outputs[name]):]
+        text = text[len(outputs[name]) :]
     if text != "$\n":
         problems.append(f"{where}: the console example does not end at a prompt after the output")
     for name in sorted(outputs.keys() - set(shown)):
@@ -182,8 +198,12 @@ def check_target_table(where, text, listed, problems):
             name = re.match(r"`([^`]+)`", row[0])
             found[name.group(1) if name else row[0]] = tuple(row[1:5])
     wanted = {
-        target: (width_and_order(fields), "the host" if fields[2] == "-" else f"`{fields[2]}`",
-                 "" if fields[7] == "-" else f"`{fields[7]}`", "`" + " ".join(fields[8:]) + "`")
+        target: (
+            width_and_order(fields),
+            "the host" if fields[2] == "-" else f"`{fields[2]}`",
+            "" if fields[7] == "-" else f"`{fields[7]}`",
+            "`" + " ".join(fields[8:]) + "`",
+        )
         for target, fields in listed.items()
     }
     compare(where, "target", wanted, found, problems)
@@ -195,11 +215,16 @@ def check_benchmark(where, text, outputs, problems):
     if not block:
         problems.append(f"{where}: the benchmark's section has no table of bench/run's")
         return
-    shown = [line.split()[0] for line in block.group(1).splitlines()[1:]
-             if line.strip() and not line.startswith((" ", "#"))]
+    shown = [
+        line.split()[0]
+        for line in block.group(1).splitlines()[1:]
+        if line.strip() and not line.startswith((" ", "#"))
+    ]
     if shown != sorted(outputs):
-        problems.append(f"{where}: the benchmark's table has rows for {', '.join(shown)}, not for "
-                        f"the programs {', '.join(sorted(outputs))}: run bench/run again")
+        problems.append(
+            f"{where}: the benchmark's table has rows for {', '.join(shown)}, not for "
+            f"the programs {', '.join(sorted(outputs))}: run bench/run again"
+        )
 
 
 def check_counts(root, paths, counts, problems):
@@ -209,7 +234,9 @@ def check_counts(root, paths, counts, problems):
     between = r"(?!(?:" + "|".join(NOT_QUALIFIERS) + r")\b)[\w-]+"
     pattern = re.compile(
         r"(?<![\w.+-])(" + "|".join(NUMBERS) + r"|\d+)\s+(?:" + between + r"\s+){0,2}?"
-        r"(programs|targets)\b", re.I)
+        r"(programs|targets)\b",
+        re.I,
+    )
     for path in paths:
         text = (root / path).read_text()
         for match in pattern.finditer(text):
@@ -217,8 +244,10 @@ def check_counts(root, paths, counts, problems):
             number = int(said) if said.isdigit() else NUMBERS.index(said)
             if number != counts[match.group(2).lower()]:
                 line = text.count("\n", 0, match.start()) + 1
-                problems.append(f"{path}:{line}: says \"{match.group(0)}\"; there are "
-                                f"{counts[match.group(2).lower()]} {match.group(2).lower()}")
+                problems.append(
+                    f'{path}:{line}: says "{match.group(0)}"; there are '
+                    f"{counts[match.group(2).lower()]} {match.group(2).lower()}"
+                )
 
 
 def main():
@@ -240,8 +269,12 @@ def main():
     for path, text in benchmark:
         if text is not None:
             check_benchmark(path, text, outputs, problems)
-    check_counts(root, [*docs, "CMakeLists.txt", "cmake/debian/changelog"],
-                 {"programs": len(outputs), "targets": len(listed)}, problems)
+    check_counts(
+        root,
+        [*docs, "CMakeLists.txt", "cmake/debian/changelog"],
+        {"programs": len(outputs), "targets": len(listed)},
+        problems,
+    )
     for problem in problems:
         print(problem)
     return 1 if problems else 0

@@ -37,7 +37,7 @@ Byte by byte:
 |--------|-------------------|--------------|-----|-----------------|
 """
 ROW = "{}: the program table's row for greet_line says '{}'; it should say '{}'\n"
-COUNT = "README.md:1: says \"{}\"; there are {}\n"
+COUNT = 'README.md:1: says "{}"; there are {}\n'
 
 
 BENCHMARK = """## The table and its reading
@@ -76,62 +76,149 @@ def main():
     # each backslash as it is there.
     ok = (b"hello\n", r"`hello\n`", "hello\n", "README.md")
     cases = [
-        ("row_out_of_date", b"hello\n", r"`hello`", "hello\n", "README.md", "", 1,
-         ROW.format("README.md", r"`hello`", r"`hello\n`")),
+        (
+            "row_out_of_date",
+            b"hello\n",
+            r"`hello`",
+            "hello\n",
+            "README.md",
+            "",
+            1,
+            ROW.format("README.md", r"`hello`", r"`hello\n`"),
+        ),
         ("backslash_and_tab", b"a\\b\tc\n", r"`a\\b\tc\n`", "a\\b\tc\n", "README.md", "", 0, ""),
-        ("backslash_row_out_of_date", b"a\\b\n", r"`a\b\n`", "a\\b\n", "README.md", "", 1,
-         ROW.format("README.md", r"`a\b\n`", r"`a\\b\n`")),
+        (
+            "backslash_row_out_of_date",
+            b"a\\b\n",
+            r"`a\b\n`",
+            "a\\b\n",
+            "README.md",
+            "",
+            1,
+            ROW.format("README.md", r"`a\b\n`", r"`a\\b\n`"),
+        ),
         # A byte that is no part of a UTF-8 character: escaped in the table, U+FFFD on a terminal.
         ("not_utf8", b"caf\xe9\n", r"`caf\xe9\n`", "caf\ufffd\n", "README.md", "", 0, ""),
-        ("not_utf8_row_out_of_date", b"caf\xe9\n", r"`cafe\n`", "caf\ufffd\n", "README.md", "", 1,
-         ROW.format("README.md", r"`cafe\n`", r"`caf\xe9\n`")),
-        ("control_character", b"\x1b[1mbold\n", r"`\x1b[1mbold\n`", "\x1b[1mbold\n", "README.md",
-         "", 0, ""),
+        (
+            "not_utf8_row_out_of_date",
+            b"caf\xe9\n",
+            r"`cafe\n`",
+            "caf\ufffd\n",
+            "README.md",
+            "",
+            1,
+            ROW.format("README.md", r"`cafe\n`", r"`caf\xe9\n`"),
+        ),
+        (
+            "control_character",
+            b"\x1b[1mbold\n",
+            r"`\x1b[1mbold\n`",
+            "\x1b[1mbold\n",
+            "README.md",
+            "",
+            0,
+            "",
+        ),
         # The sections are found in whichever document holds them, and named there.
         ("sections_in_docs", *ok[:3], "docs/USING.md", "", 0, ""),
-        ("sections_in_docs_out_of_date", b"hello\n", r"`hello`", "hello\n", "docs/USING.md", "", 1,
-         ROW.format("docs/USING.md", r"`hello`", r"`hello\n`")),
-        ("sections_in_two_documents", *ok[:3], "README.md docs/USING.md", "", 1,
-         "README.md and docs/USING.md each have a section '## What each program writes'; it "
-         "belongs in one\nREADME.md and docs/USING.md each have a section '## Targets'; it "
-         "belongs in one\n"),
-        ("sections_nowhere", *ok[:3], "", "", 1,
-         "README.md and docs/BENCH.md and docs/USING.md: no section '## What each program "
-         "writes'\nREADME.md and docs/BENCH.md and docs/USING.md: no section '## Targets'\n"),
+        (
+            "sections_in_docs_out_of_date",
+            b"hello\n",
+            r"`hello`",
+            "hello\n",
+            "docs/USING.md",
+            "",
+            1,
+            ROW.format("docs/USING.md", r"`hello`", r"`hello\n`"),
+        ),
+        (
+            "sections_in_two_documents",
+            *ok[:3],
+            "README.md docs/USING.md",
+            "",
+            1,
+            "README.md and docs/USING.md each have a section '## What each program writes'; it "
+            "belongs in one\nREADME.md and docs/USING.md each have a section '## Targets'; it "
+            "belongs in one\n",
+        ),
+        (
+            "sections_nowhere",
+            *ok[:3],
+            "",
+            "",
+            1,
+            "README.md and docs/BENCH.md and docs/USING.md: no section '## What each program "
+            "writes'\nREADME.md and docs/BENCH.md and docs/USING.md: no section '## Targets'\n",
+        ),
         # Counts in prose: a number is one only where it qualifies the noun itself.
         ("one_of_the_programs", *ok, "Only one of the programs writes nothing.", 0, ""),
         ("each_of_the_programs", *ok, "Each of the programs exits with status 0.", 0, ""),
         ("one_or_more_programs", *ok, "Any one or more programs may be run.", 0, ""),
-        ("number_in_a_token", *ok, "The x86-64 programs, the C++17 programs, version 1.0 programs.",
-         0, ""),
+        (
+            "number_in_a_token",
+            *ok,
+            "The x86-64 programs, the C++17 programs, version 1.0 programs.",
+            0,
+            "",
+        ),
         ("count_right", *ok, "The two programs are built for zero targets.", 0, ""),
         ("count_right_digits", *ok, "The 2 programs are built.", 0, ""),
-        ("count_wrong", *ok, "All six programs write a line.", 1,
-         COUNT.format("six programs", "2 programs")),
-        ("count_wrong_digits", *ok, "The 18 targets are built.", 1,
-         COUNT.format("18 targets", "0 targets")),
-        ("count_wrong_word_between", *ok, "It has eighteen Linux targets.", 1,
-         COUNT.format("eighteen Linux targets", "0 targets")),
-        ("count_wrong_after_part", *ok, "Only one of six programs writes nothing.", 1,
-         COUNT.format("six programs", "2 programs")),
+        (
+            "count_wrong",
+            *ok,
+            "All six programs write a line.",
+            1,
+            COUNT.format("six programs", "2 programs"),
+        ),
+        (
+            "count_wrong_digits",
+            *ok,
+            "The 18 targets are built.",
+            1,
+            COUNT.format("18 targets", "0 targets"),
+        ),
+        (
+            "count_wrong_word_between",
+            *ok,
+            "It has eighteen Linux targets.",
+            1,
+            COUNT.format("eighteen Linux targets", "0 targets"),
+        ),
+        (
+            "count_wrong_after_part",
+            *ok,
+            "Only one of six programs writes nothing.",
+            1,
+            COUNT.format("six programs", "2 programs"),
+        ),
     ]
     # The benchmark's table: its rows name the programs, in order.
     bench_cases = [
-        ("benchmark_row_missing", ("greet_line",), 1,
-         "docs/BENCH.md: the benchmark's table has rows for greet_line, not for the programs "
-         "greet_line, quiet_line: run bench/run again\n"),
-        ("benchmark_row_of_a_program_gone", ("greet_line", "old_line", "quiet_line"), 1,
-         "docs/BENCH.md: the benchmark's table has rows for greet_line, old_line, quiet_line, "
-         "not for the programs greet_line, quiet_line: run bench/run again\n"),
+        (
+            "benchmark_row_missing",
+            ("greet_line",),
+            1,
+            "docs/BENCH.md: the benchmark's table has rows for greet_line, not for the programs "
+            "greet_line, quiet_line: run bench/run again\n",
+        ),
+        (
+            "benchmark_row_of_a_program_gone",
+            ("greet_line", "old_line", "quiet_line"),
+            1,
+            "docs/BENCH.md: the benchmark's table has rows for greet_line, old_line, quiet_line, "
+            "not for the programs greet_line, quiet_line: run bench/run again\n",
+        ),
     ]
     cases = [(*case, ("greet_line", "quiet_line")) for case in cases] + [
-        (name, *ok, "", status, stdout, bench) for name, bench, status, stdout in bench_cases]
+        (name, *ok, "", status, stdout, bench) for name, bench, status, stdout in bench_cases
+    ]
     failures = 0
     for name, expected, row, console, where, prose, status, stdout, bench in cases:
         root = WORK / name
         tree(root, expected, row, console, where, prose, bench)
-        done = subprocess.run([sys.executable, str(CHECKER), str(root)], capture_output=True,
-                              check=False)
+        done = subprocess.run(
+            [sys.executable, str(CHECKER), str(root)], capture_output=True, check=False
+        )
         problems = []
         if done.returncode != status:
             problems.append(f"exit status {done.returncode}, not {status}")

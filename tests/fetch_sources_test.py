@@ -53,8 +53,9 @@ def digest(path):
 
 
 def main():
-    missing = [tool for tool in ("apt-get", "dpkg-source", "dpkg-scansources")
-               if not shutil.which(tool)]
+    missing = [
+        tool for tool in ("apt-get", "dpkg-source", "dpkg-scansources") if not shutil.which(tool)
+    ]
     if missing:
         print(f"skipped: {', '.join(missing)} not on PATH (apt and dpkg-dev)")
         return 0
@@ -64,8 +65,9 @@ def main():
     source_package(repo, "native-fixture", "1.0", native=True)
     source_package(repo, "quilt-fixture", "2.0-1", native=False)
     with open(repo / "Sources", "w", encoding="utf-8") as index:
-        subprocess.run(["dpkg-scansources", "."], cwd=repo, stdout=index, check=True,
-                       stderr=subprocess.DEVNULL)
+        subprocess.run(
+            ["dpkg-scansources", "."], cwd=repo, stdout=index, check=True, stderr=subprocess.DEVNULL
+        )
     pristine = {p.name: digest(p) for p in repo.iterdir() if p.name != "Sources"}
     # The machine's apt configuration, as the tool sees it: this archive alone.
     write(WORK / "etc/sources.list.d/fixture.list", f"deb [trusted=yes] file:{repo} ./\n")
@@ -80,8 +82,13 @@ def main():
         "XDG_CACHE_HOME": str(WORK / "cache"),
         "APT_CONFIG": str(WORK / "apt.conf"),
     }
-    both = ["native-fixture_1.0.dsc", "native-fixture_1.0.tar.xz", "quilt-fixture_2.0-1.dsc",
-            "quilt-fixture_2.0.orig.tar.gz", "quilt-fixture_2.0-1.debian.tar.xz"]
+    both = [
+        "native-fixture_1.0.dsc",
+        "native-fixture_1.0.tar.xz",
+        "quilt-fixture_2.0-1.dsc",
+        "quilt-fixture_2.0.orig.tar.gz",
+        "quilt-fixture_2.0-1.debian.tar.xz",
+    ]
     native = both[:2]
 
     def hide(name):
@@ -110,14 +117,19 @@ def main():
         before = digest(tarball)
         with open(tarball, "ab") as stream:
             stream.write(b"changed")
-        dsc.write_text(dsc.read_text(encoding="utf-8").replace(before, digest(tarball)),
-                       encoding="utf-8")
+        dsc.write_text(
+            dsc.read_text(encoding="utf-8").replace(before, digest(tarball)), encoding="utf-8"
+        )
         hide("native-fixture_1.0.tar.xz")()
 
     def path_in_cached_dsc():
         dsc = cache / "native-fixture_1.0.dsc"
-        dsc.write_text(dsc.read_text(encoding="utf-8").replace(
-            " native-fixture_1.0.tar.xz", " ../../../../../../etc/hostname"), encoding="utf-8")
+        dsc.write_text(
+            dsc.read_text(encoding="utf-8").replace(
+                " native-fixture_1.0.tar.xz", " ../../../../../../etc/hostname"
+            ),
+            encoding="utf-8",
+        )
 
     def archive_serves_other_bytes():
         shutil.rmtree(cache, ignore_errors=True)
@@ -132,28 +144,83 @@ def main():
         ("arguments", ["native-fixture=1.0", "quilt-fixture=2.0-1"], "", None, 0, "", both),
         ("standard_input", [], "native-fixture 1.0\n\nquilt-fixture 2.0-1\n", None, 0, "", both),
         # The cache now holds both: the archive is not asked again.
-        ("cached_without_archive", ["native-fixture=1.0"], "", hide("native-fixture_1.0.tar.xz"),
-         0, "", native),
+        (
+            "cached_without_archive",
+            ["native-fixture=1.0"],
+            "",
+            hide("native-fixture_1.0.tar.xz"),
+            0,
+            "",
+            native,
+        ),
         ("cache_changed_fetched_again", ["native-fixture=1.0"], "", corrupt_cache, 0, "", native),
         ("cached_dsc_cut_short", ["native-fixture=1.0"], "", truncate_cached_dsc, 0, "", native),
         ("path_in_cached_dsc", ["native-fixture=1.0"], "", path_in_cached_dsc, 0, "", native),
-        ("cached_source_changed", ["native-fixture=1.0"], "", change_cached_source, 3,
-         f"{PROG}: the archive did not deliver the source of native-fixture 1.0: ", []),
-        ("archive_serves_other_bytes", ["quilt-fixture=2.0-1"], "", archive_serves_other_bytes, 1,
-         f"{PROG}: the archive delivered the source of quilt-fixture 2.0-1 other than its signed "
-         "index says: ", []),
-        ("version_not_offered", ["native-fixture=9.9"], "", None, 1,
-         f"{PROG}: the archive no longer offers the source of native-fixture 9.9 (it has 1.0)\n",
-         []),
-        ("unknown_package", ["absent-fixture=1.0"], "", None, 1,
-         f"{PROG}: the archive no longer offers the source of absent-fixture 1.0 (it has none)\n",
-         []),
-        ("not_delivered", ["quilt-fixture=2.0-1"], "", not_in_cache_nor_archive, 3,
-         f"{PROG}: the archive did not deliver the source of quilt-fixture 2.0-1: ", []),
-        ("no_version", ["native-fixture"], "", None, 1,
-         f"{PROG}: not a source package and its version: 'native-fixture'\n", []),
-        ("file_in_the_way", ["native-fixture=1.0"], "", in_the_way, 1,
-         f"{PROG}: %OUT%/native-fixture_1.0.tar.xz is in the way\n", ["native-fixture_1.0.tar.xz"]),
+        (
+            "cached_source_changed",
+            ["native-fixture=1.0"],
+            "",
+            change_cached_source,
+            3,
+            f"{PROG}: the archive did not deliver the source of native-fixture 1.0: ",
+            [],
+        ),
+        (
+            "archive_serves_other_bytes",
+            ["quilt-fixture=2.0-1"],
+            "",
+            archive_serves_other_bytes,
+            1,
+            f"{PROG}: the archive delivered the source of quilt-fixture 2.0-1 other than its "
+            "signed index says: ",
+            [],
+        ),
+        (
+            "version_not_offered",
+            ["native-fixture=9.9"],
+            "",
+            None,
+            1,
+            f"{PROG}: the archive no longer offers the source of native-fixture 9.9 (it has 1.0)\n",
+            [],
+        ),
+        (
+            "unknown_package",
+            ["absent-fixture=1.0"],
+            "",
+            None,
+            1,
+            f"{PROG}: the archive no longer offers the source of absent-fixture 1.0 "
+            "(it has none)\n",
+            [],
+        ),
+        (
+            "not_delivered",
+            ["quilt-fixture=2.0-1"],
+            "",
+            not_in_cache_nor_archive,
+            3,
+            f"{PROG}: the archive did not deliver the source of quilt-fixture 2.0-1: ",
+            [],
+        ),
+        (
+            "no_version",
+            ["native-fixture"],
+            "",
+            None,
+            1,
+            f"{PROG}: not a source package and its version: 'native-fixture'\n",
+            [],
+        ),
+        (
+            "file_in_the_way",
+            ["native-fixture=1.0"],
+            "",
+            in_the_way,
+            1,
+            f"{PROG}: %OUT%/native-fixture_1.0.tar.xz is in the way\n",
+            ["native-fixture_1.0.tar.xz"],
+        ),
     ]
     failures = 0
     for name, arguments, stdin, setup, status, stderr, files in cases:
@@ -164,16 +231,27 @@ def main():
             in_the_way(out)
         elif setup:
             setup()
-        done = subprocess.run([str(TOOL), str(out), *arguments], input=stdin, env=env,
-                              capture_output=True, text=True, check=False)
+        done = subprocess.run(
+            [str(TOOL), str(out), *arguments],
+            input=stdin,
+            env=env,
+            capture_output=True,
+            text=True,
+            check=False,
+        )
         expected_err = stderr.replace("%OUT%", str(out))
         problems = []
         if done.returncode != status:
             problems.append(f"exit status {done.returncode}, not {status}")
         # A download's failure ends with apt's own reason, which names the archive.
-        if not (done.stderr == expected_err or
-                (expected_err.endswith(": ") and done.stderr.startswith(expected_err)
-                 and done.stderr.count("\n") == 1)):
+        if not (
+            done.stderr == expected_err
+            or (
+                expected_err.endswith(": ")
+                and done.stderr.startswith(expected_err)
+                and done.stderr.count("\n") == 1
+            )
+        ):
             problems.append(f"standard error {done.stderr!r}, not {expected_err!r}")
         held = sorted(p.name for p in out.iterdir())
         if held != sorted(files):
@@ -186,7 +264,7 @@ def main():
                 problems.append("the file in the way was overwritten")
         if setup is archive_serves_other_bytes:
             path = repo / "quilt-fixture_2.0-1.debian.tar.xz"
-            path.write_bytes(path.read_bytes()[:-len(b"changed")])
+            path.write_bytes(path.read_bytes()[: -len(b"changed")])
         print(f"{'FAIL' if problems else 'ok  '} {name}")
         for problem in problems:
             print(f"     {problem}")

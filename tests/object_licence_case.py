@@ -19,8 +19,9 @@ import re
 import subprocess
 import sys
 
-TOOL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "provenance",
-                    "runtime_components.py")
+TOOL = os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "tools", "provenance", "runtime_components.py"
+)
 
 
 def described(package):
@@ -51,11 +52,23 @@ def main(dwarfdump, package, path, member, copyright_file, status, source_file, 
     source, version = found
     if copyright_file == "-":
         copyright_file = f"/usr/share/doc/{package}/copyright"
-    result = subprocess.run([sys.executable, TOOL, "--licences", f"--dwarfdump={dwarfdump}",
-                             copyright_file, source, version, path] +
-                            ([] if member == "-" else [member]),
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                            check=False)
+    result = subprocess.run(
+        [
+            sys.executable,
+            TOOL,
+            "--licences",
+            f"--dwarfdump={dwarfdump}",
+            copyright_file,
+            source,
+            version,
+            path,
+        ]
+        + ([] if member == "-" else [member]),
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        text=True,
+        check=False,
+    )
     shown = os.path.basename(path) if member == "-" else member
     wanted = f"{shown}\t{source_file}\t{expected}\n" if status == "0" else ""
     wanted_error = "" if status == "0" else f"runtime_components.py: {expected}\n"

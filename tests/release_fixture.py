@@ -21,8 +21,9 @@ def one_target_tree(source, tree, env=None, rpm=True):
         if not shutil.which(tool):
             return f"{tool}, which the release needs, is not on PATH"
     tree.mkdir(parents=True)
-    tracked = subprocess.run(["git", "-C", str(source), "ls-files", "-z"], check=True,
-                             capture_output=True, text=True).stdout.split("\0")
+    tracked = subprocess.run(
+        ["git", "-C", str(source), "ls-files", "-z"], check=True, capture_output=True, text=True
+    ).stdout.split("\0")
     for name in filter(None, tracked):
         if (source / name).is_file():
             (tree / name).parent.mkdir(parents=True, exist_ok=True)
@@ -38,11 +39,16 @@ def one_target_tree(source, tree, env=None, rpm=True):
     targets.write_text("".join(comments) + first, encoding="utf-8")
     # No background maintenance: a commit would start it, and it writes into the repository while
     # a case lists or releases it. The cases' copies of the tree keep its configuration.
-    for step in (["init", "-q"], ["config", "maintenance.auto", "false"],
-                 ["config", "gc.auto", "0"], ["add", "-A"],
-                 ["commit", "-q", "-m", "the suite, with one target"]):
-        subprocess.run(["git", "-C", str(tree), *GIT, *step], check=True, capture_output=True,
-                       env=env)
+    for step in (
+        ["init", "-q"],
+        ["config", "maintenance.auto", "false"],
+        ["config", "gc.auto", "0"],
+        ["add", "-A"],
+        ["commit", "-q", "-m", "the suite, with one target"],
+    ):
+        subprocess.run(
+            ["git", "-C", str(tree), *GIT, *step], check=True, capture_output=True, env=env
+        )
     return None
 
 
@@ -50,7 +56,7 @@ def report(why):
     """A case's status from what it found: None passed; "FAIL: ..." failed, and is printed;
     anything else is why it was skipped, printed as "skipped: ..."."""
     if why and why.startswith("FAIL: "):
-        print(why[len("FAIL: "):])
+        print(why[len("FAIL: ") :])
         return 1
     if why:
         print(f"skipped: {why}")

@@ -75,8 +75,7 @@ def setup(source, fixture):
     why = one_target_tree(source, tree, rpm=False)
     if why:
         return why
-    run(str(tree / "tools/release"), *RELEASE_OPTIONS, str(fixture / "earlier"),
-        env=environment())
+    run(str(tree / "tools/release"), *RELEASE_OPTIONS, str(fixture / "earlier"), env=environment())
     return None
 
 
@@ -86,16 +85,24 @@ def shim(folder, tool, pattern, fails=False):
     real = shutil.which(tool)
     folder.mkdir(parents=True)
     script = folder / tool
-    held = "exit 1" if fails else (f'if [ ! -e "{folder}/held" ]; then\n'
-                                   f'    : >"{folder}/held"\n'
-                                   f'    while [ ! -e "{folder}/go" ]; do sleep 0.05; done\n'
-                                   "  fi")
+    held = (
+        "exit 1"
+        if fails
+        else (
+            f'if [ ! -e "{folder}/held" ]; then\n'
+            f'    : >"{folder}/held"\n'
+            f'    while [ ! -e "{folder}/go" ]; do sleep 0.05; done\n'
+            "  fi"
+        )
+    )
     script.write_text(
         "#!/bin/sh\n"
         f'case "$*" in *"{pattern}"*)\n'
         f"  {held} ;;\n"
         "esac\n"
-        f'exec "{real}" "$@"\n', encoding="utf-8")
+        f'exec "{real}" "$@"\n',
+        encoding="utf-8",
+    )
     script.chmod(0o755)
 
 
@@ -117,14 +124,21 @@ def case(source, fixture, name, signal_name, step, holds, status):
     shim(work / "shim", tool, pattern, fails=signal_name == "none")
     env = environment(str(int(run(*git, "log", "-1", "--format=%ct").stdout) + 86400))
     env["PATH"] = f"{work / 'shim'}:{env['PATH']}"
-    release = subprocess.Popen([str(tree / "tools/release"), *RELEASE_OPTIONS, str(work / "dir")],
-                               env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, start_new_session=True)
+    release = subprocess.Popen(
+        [str(tree / "tools/release"), *RELEASE_OPTIONS, str(work / "dir")],
+        env=env,
+        stdin=subprocess.DEVNULL,
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.PIPE,
+        start_new_session=True,
+    )
     deadline = time.monotonic() + 600
     while signal_name != "none" and not (work / "shim/held").exists():
         if release.poll() is not None or time.monotonic() > deadline:
-            return f"FAIL: the release ended ({release.returncode}) before {step}: " \
-                   f"{release.stderr.read().decode(errors='replace')}"
+            return (
+                f"FAIL: the release ended ({release.returncode}) before {step}: "
+                f"{release.stderr.read().decode(errors='replace')}"
+            )
         time.sleep(0.05)
     if signal_name == "none":
         pass
@@ -156,8 +170,13 @@ def case(source, fixture, name, signal_name, step, holds, status):
     except (OSError, ValueError) as error:
         failures.append(f"DIR holds no whole release: {error}")
     if signal_name == "KILL":
-        again = subprocess.run([str(tree / "tools/release"), *RELEASE_OPTIONS, str(work / "dir")],
-                               env=environment(), capture_output=True, text=True, check=False)
+        again = subprocess.run(
+            [str(tree / "tools/release"), *RELEASE_OPTIONS, str(work / "dir")],
+            env=environment(),
+            capture_output=True,
+            text=True,
+            check=False,
+        )
         if again.returncode != 0:
             failures.append(f"the release run again failed: {again.stderr.strip()}")
         elif (work / "dir" / WORK_FOLDER).exists() or (work / NEXT).exists():
@@ -170,8 +189,9 @@ def case(source, fixture, name, signal_name, step, holds, status):
 
 def main(argv):
     source, fixture = Path(argv[1]).resolve(), Path(argv[2]).resolve()
-    return report(setup(source, fixture) if argv[3] == "setup"
-                  else case(source, fixture, *argv[3:8]))
+    return report(
+        setup(source, fixture) if argv[3] == "setup" else case(source, fixture, *argv[3:8])
+    )
 
 
 if __name__ == "__main__":

@@ -56,8 +56,11 @@ def run(*command, **kwargs):
 
 
 def environment(epoch=None, home=None):
-    env = {key: value for key, value in os.environ.items()
-           if key not in ("SOURCE_DATE_EPOCH", "GNUPGHOME")}
+    env = {
+        key: value
+        for key, value in os.environ.items()
+        if key not in ("SOURCE_DATE_EPOCH", "GNUPGHOME")
+    }
     if epoch is not None:
         env["SOURCE_DATE_EPOCH"] = str(epoch)
     if home is not None:
@@ -68,8 +71,9 @@ def environment(epoch=None, home=None):
 def stop_agent(home):
     """Ends the agent gpg started for that home, if there is one."""
     if shutil.which("gpgconf"):
-        subprocess.run(["gpgconf", "--homedir", str(home), "--kill", "all"], capture_output=True,
-                       check=False)
+        subprocess.run(
+            ["gpgconf", "--homedir", str(home), "--kill", "all"], capture_output=True, check=False
+        )
 
 
 class GpgHome:
@@ -82,14 +86,18 @@ class GpgHome:
             shutil.copytree(copy_of, self.path, dirs_exist_ok=True)
 
     def gpg(self, *arguments, **kwargs):
-        return run("gpg", "--homedir", str(self.path), "--batch", "--passphrase", "", *arguments,
-                   **kwargs)
+        return run(
+            "gpg", "--homedir", str(self.path), "--batch", "--passphrase", "", *arguments, **kwargs
+        )
 
     def fingerprints(self, secret=True):
         listing = self.gpg("--with-colons", "--list-secret-keys" if secret else "--list-keys")
         lines = listing.stdout.splitlines()
-        return [lines[index + 1].split(":")[9] for index, line in enumerate(lines)
-                if line.startswith(("sec:", "pub:"))]
+        return [
+            lines[index + 1].split(":")[9]
+            for index, line in enumerate(lines)
+            if line.startswith(("sec:", "pub:"))
+        ]
 
     def __enter__(self):
         return self
@@ -107,16 +115,34 @@ def listing(folder):
         # A link is taken as it is: the PATH of links holds every program on PATH.
         regular = stat.S_ISREG(status.st_mode)
         digest = hashlib.sha256(path.read_bytes()).hexdigest() if regular else ""
-        entries.append((str(path.relative_to(folder)), status.st_mode, status.st_size,
-                        status.st_mtime_ns, digest))
+        entries.append(
+            (
+                str(path.relative_to(folder)),
+                status.st_mode,
+                status.st_size,
+                status.st_mtime_ns,
+                digest,
+            )
+        )
     return entries
 
 
 def gpgv(keyring, signature):
     """gpgv's status lines for the signature beside its file, or None where it does not verify."""
-    done = subprocess.run(["gpgv", "--status-fd", "1", "--keyring", str(keyring), str(signature),
-                           str(signature.with_suffix(""))], capture_output=True, text=True,
-                          check=False)
+    done = subprocess.run(
+        [
+            "gpgv",
+            "--status-fd",
+            "1",
+            "--keyring",
+            str(keyring),
+            str(signature),
+            str(signature.with_suffix("")),
+        ],
+        capture_output=True,
+        text=True,
+        check=False,
+    )
     return done.stdout if done.returncode == 0 else None
 
 
@@ -133,8 +159,15 @@ def signature_times(release, keyring):
 
 
 def sums_check(release, tool):
-    return subprocess.run([tool, "--quiet", "-c", tool.replace("sum", "").upper() + "SUMS"],
-                          cwd=release, capture_output=True, check=False).returncode == 0
+    return (
+        subprocess.run(
+            [tool, "--quiet", "-c", tool.replace("sum", "").upper() + "SUMS"],
+            cwd=release,
+            capture_output=True,
+            check=False,
+        ).returncode
+        == 0
+    )
 
 
 def listed(release, sums):
@@ -153,8 +186,9 @@ def setup(source, fixture):
     shutil.rmtree(fixture, ignore_errors=True)
     tree = fixture / "tree"
     # A day ago, so that SOURCE_DATE_EPOCH is earlier than the key.
-    why = one_target_tree(source, tree, env=dict(
-        os.environ, GIT_COMMITTER_DATE=f"{int(time.time()) - 86400} +0000"))
+    why = one_target_tree(
+        source, tree, env=dict(os.environ, GIT_COMMITTER_DATE=f"{int(time.time()) - 86400} +0000")
+    )
     if why:
         return why
     if not shutil.which("gpg"):
@@ -162,8 +196,14 @@ def setup(source, fixture):
     with GpgHome() as home:
         home.gpg("--quick-gen-key", USER, "rsa3072", "sign", "never")
         (fixture / "key.asc").write_text(home.gpg("--armor", "--export").stdout, encoding="utf-8")
-        run(str(tree / "tools/release"), *RELEASE_OPTIONS, "--sign", home.fingerprints()[0],
-            str(fixture / "signed"), env=environment(home=home.path))
+        run(
+            str(tree / "tools/release"),
+            *RELEASE_OPTIONS,
+            "--sign",
+            home.fingerprints()[0],
+            str(fixture / "signed"),
+            env=environment(home=home.path),
+        )
         stop_agent(home.path)
         shutil.copytree(home.path, fixture / "gnupg", ignore=shutil.ignore_patterns("S.*"))
     return None
@@ -180,9 +220,13 @@ def keyring(fixture, work):
 def key_facts(fixture):
     """The fixture key's fingerprint and creation time."""
     with GpgHome(fixture / "gnupg") as home:
-        fields = next(line.split(":") for line in home.gpg(
-            "--with-colons", "--fixed-list-mode", "--list-keys").stdout.splitlines()
-            if line.startswith("pub:"))
+        fields = next(
+            line.split(":")
+            for line in home.gpg(
+                "--with-colons", "--fixed-list-mode", "--list-keys"
+            ).stdout.splitlines()
+            if line.startswith("pub:")
+        )
         return home.fingerprints()[0], int(fields[5])
 
 
@@ -194,8 +238,14 @@ def release_again(fixture, work, epoch):
     """A release of the fixture tree, signed with a copy of the fixture's key, into work/dir."""
     fingerprint, _ = key_facts(fixture)
     with GpgHome(fixture / "gnupg") as home:
-        run(str(fixture / "tree/tools/release"), *RELEASE_OPTIONS, "--sign", fingerprint,
-            str(work / "dir"), env=environment(epoch, home.path))
+        run(
+            str(fixture / "tree/tools/release"),
+            *RELEASE_OPTIONS,
+            "--sign",
+            fingerprint,
+            str(work / "dir"),
+            env=environment(epoch, home.path),
+        )
     return work / "dir"
 
 
@@ -237,8 +287,11 @@ def signed_case(fixture, work, name):
         return None
     if name == "tampered_source":
         source = next(release.glob("*-Source.tar.gz"))
-        if gpgv(keys, source.with_name(source.name + ".asc")) is None or not sums_check(
-                release, "sha256sum") or not sums_check(release, "sha512sum"):
+        if (
+            gpgv(keys, source.with_name(source.name + ".asc")) is None
+            or not sums_check(release, "sha256sum")
+            or not sums_check(release, "sha512sum")
+        ):
             return f"FAIL: {source.name} does not verify as the release made it"
         change_a_byte(source)
         if gpgv(keys, source.with_name(source.name + ".asc")) is not None:
@@ -249,10 +302,15 @@ def signed_case(fixture, work, name):
         return None
     if name == "same_bytes":
         again = release_again(fixture, work, commit_time(fixture))
-        differ = [entry for entry in sorted({p.name for p in release.iterdir()}
-                                            | {p.name for p in again.iterdir()})
-                  if not (release / entry).is_file() or not (again / entry).is_file()
-                  or (release / entry).read_bytes() != (again / entry).read_bytes()]
+        differ = [
+            entry
+            for entry in sorted(
+                {p.name for p in release.iterdir()} | {p.name for p in again.iterdir()}
+            )
+            if not (release / entry).is_file()
+            or not (again / entry).is_file()
+            or (release / entry).read_bytes() != (again / entry).read_bytes()
+        ]
         return f"FAIL: the releases differ in {', '.join(differ)}" if differ else None
     # epoch_after_the_key
     epoch = created + 86400
@@ -263,18 +321,26 @@ def signed_case(fixture, work, name):
 
 
 def unsigned_case(fixture, work, expected):
-    release = subprocess.run([str(fixture / "tree/tools/release"), *RELEASE_OPTIONS,
-                              str(work / "dir")], env=environment(), capture_output=True,
-                             text=True, check=False)
+    release = subprocess.run(
+        [str(fixture / "tree/tools/release"), *RELEASE_OPTIONS, str(work / "dir")],
+        env=environment(),
+        capture_output=True,
+        text=True,
+        check=False,
+    )
     if release.returncode != 0:
         return f"FAIL: the release failed: {release.stderr}"
     dest = str(work / "dir")
     # The release of RELEASE_OPTIONS warns first that it holds no glibc source.
-    wanted = (f"tools/release: warning: no glibc source in {dest}, so it must not be distributed\n"
-              f"tools/release: {expected.replace('@dir@', dest)}\n")
+    wanted = (
+        f"tools/release: warning: no glibc source in {dest}, so it must not be distributed\n"
+        f"tools/release: {expected.replace('@dir@', dest)}\n"
+    )
     if release.stderr != wanted or release.stdout != f"release in {dest}\n":
-        return (f"FAIL: standard error {release.stderr!r}, not {wanted!r}; standard output "
-                f"{release.stdout!r}")
+        return (
+            f"FAIL: standard error {release.stderr!r}, not {wanted!r}; standard output "
+            f"{release.stdout!r}"
+        )
     signatures = sorted(path.name for path in (work / "dir").glob("*.asc"))
     return f"FAIL: an unsigned release holds {signatures}" if signatures else None
 
@@ -291,14 +357,25 @@ def make_keys(home, kind):
     elif kind == "certify":
         home.gpg("--quick-gen-key", USER, "ed25519", "cert", "never")
     elif kind == "expired":
-        home.gpg("--faked-system-time", "20000101T000000!", "--quick-gen-key", USER, "ed25519",
-                 "sign", "1y")
+        home.gpg(
+            "--faked-system-time",
+            "20000101T000000!",
+            "--quick-gen-key",
+            USER,
+            "ed25519",
+            "sign",
+            "1y",
+        )
     elif kind == "stub":
         home.gpg("--quick-gen-key", USER, "ed25519", "cert", "never")
         home.gpg("--quick-add-key", home.fingerprints()[0], "ed25519", "sign", "never")
-        grips = [line.split(":")[9] for line in home.gpg(
-            "--with-colons", "--with-keygrip", "--list-secret-keys").stdout.splitlines()
-            if line.startswith("grp:")]
+        grips = [
+            line.split(":")[9]
+            for line in home.gpg(
+                "--with-colons", "--with-keygrip", "--list-secret-keys"
+            ).stdout.splitlines()
+            if line.startswith("grp:")
+        ]
         (home.path / "private-keys-v1.d" / f"{grips[-1]}.key").unlink()
     else:
         home.gpg("--quick-gen-key", USER, "ed25519", "sign", "never")
@@ -331,8 +408,9 @@ def shim(folder, tool):
     script = folder / tool
     if script.is_symlink():
         script.unlink()
-    script.write_text(f'#!/bin/sh\necho "{tool} $*" >>"{folder}/ran"\nexec "{real}" "$@"\n',
-                      encoding="utf-8")
+    script.write_text(
+        f'#!/bin/sh\necho "{tool} $*" >>"{folder}/ran"\nexec "{real}" "$@"\n', encoding="utf-8"
+    )
     script.chmod(0o755)
 
 
@@ -356,14 +434,22 @@ def refusal_case(fixture, work, kind, key, expected):
         before = listing(work)
         env = environment(home=home.path)
         env["PATH"] = path
-        release = subprocess.run([str(fixture / "tree/tools/release"), *RELEASE_OPTIONS, "--sign",
-                                  key, str(dest)], env=env, capture_output=True, text=True,
-                                 check=False)
+        release = subprocess.run(
+            [str(fixture / "tree/tools/release"), *RELEASE_OPTIONS, "--sign", key, str(dest)],
+            env=env,
+            capture_output=True,
+            text=True,
+            check=False,
+        )
         after = listing(work)
         home_path = os.path.realpath(home.path)
-    wanted = ("tools/release: " + expected.replace("@home@", home_path)
-              .replace("@keys@", ", ".join(fingerprints))
-              .replace("@key@", fingerprints[0] if fingerprints else "") + "\n")
+    wanted = (
+        "tools/release: "
+        + expected.replace("@home@", home_path)
+        .replace("@keys@", ", ".join(fingerprints))
+        .replace("@key@", fingerprints[0] if fingerprints else "")
+        + "\n"
+    )
     failures = []
     if release.returncode != 1:
         failures.append(f"exit status {release.returncode}, not 1")
@@ -374,8 +460,10 @@ def refusal_case(fixture, work, kind, key, expected):
     if (tools / "ran").exists():
         failures.append("a build started: " + (tools / "ran").read_text().replace("\n", "; "))
     if before != after:
-        failures.append("the files around it changed: "
-                        + ", ".join(sorted({entry[0] for entry in set(before) ^ set(after)})))
+        failures.append(
+            "the files around it changed: "
+            + ", ".join(sorted({entry[0] for entry in set(before) ^ set(after)}))
+        )
     return "FAIL: " + "; ".join(failures) if failures else None
 
 

@@ -46,8 +46,10 @@ def placed(linker_map):
             elif RULE.match(line) and "0x" not in line:
                 current = " ".join(line.split())
     if not rule_lines:
-        sys.exit(f"{linker_map}: no output section .text.hot: the program was linked without "
-                 "the order")
+        sys.exit(
+            f"{linker_map}: no output section .text.hot: the program was linked without "
+            "the order"
+        )
     return taking
 
 
@@ -59,8 +61,10 @@ def main(argv):
     stale = [rule for rule in wanted if rule not in taken]
     if stale:
         shown = ", ".join(stale[:3]) + (", ..." if len(stale) > 3 else "")
-        print(f"{argv[1]}: {len(stale)} of its {len(wanted)} rules place nothing in any program "
-              f"({shown}): after a change of the toolchain, run bench/startup_order.py again")
+        print(
+            f"{argv[1]}: {len(stale)} of its {len(wanted)} rules place nothing in any program "
+            f"({shown}): after a change of the toolchain, run bench/startup_order.py again"
+        )
         return 1
     return 0
 

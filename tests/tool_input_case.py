@@ -63,8 +63,11 @@ from pathlib import Path
 TOOL, WORK, SETUP, ARGUMENTS, ENVIRONMENT, STATUS, EXPECTED = sys.argv[1:8]
 TOOL, WORK = Path(TOOL).resolve(), Path(WORK).resolve()
 SBOM = "a/share/doc/console_suite/a.cdx.json"
-HELLO = {"type": "application", "name": "hello",
-         "properties": [{"name": "console_suite:path", "value": "bin/hello"}]}
+HELLO = {
+    "type": "application",
+    "name": "hello",
+    "properties": [{"name": "console_suite:path", "value": "bin/hello"}],
+}
 
 
 def archive(files, cut=False, links=()):
@@ -107,70 +110,155 @@ def with_sbom(sbom, files=None):
 
 SETUPS = {
     "-": lambda: None,
-    "truncated": lambda: archive({SBOM: b'{"components": []}', "a/bin/hello": b"hello\n"},
-                                 cut=True),
+    "truncated": lambda: archive(
+        {SBOM: b'{"components": []}', "a/bin/hello": b"hello\n"}, cut=True
+    ),
     "not_gzip": lambda: (WORK / "a.tar.gz").write_text("not an archive\n", encoding="utf-8"),
     "empty_archive": lambda: archive({}),
     "file_at_top": lambda: archive({"README": b"a file at the top\n"}),
     "sbom_array": lambda: with_sbom([]),
     "sbom_without_components": lambda: with_sbom({}),
     "components_object": lambda: with_sbom({"components": {}}),
-    "program_without_hashes": lambda: with_sbom({"components": [HELLO]},
-                                                {"a/bin/hello": b"hello\n"}),
+    "program_without_hashes": lambda: with_sbom(
+        {"components": [HELLO]}, {"a/bin/hello": b"hello\n"}
+    ),
     "ancestor_without_version": lambda: with_sbom(
-        {"components": [{"type": "library", "name": "libc6-dev",
-                         "pedigree": {"ancestors": [{"type": "library", "name": "glibc"}]}}]}),
-    "symlink_program": lambda: archive({"a/bin/hello": b"hello\n"},
-                                       links=[("a/bin/hello", tarfile.SYMTYPE, "/bin/sh")]),
-    "hard_link": lambda: archive({"a/bin/hello": b"hello\n"},
-                                 links=[("a/bin/again", tarfile.LNKTYPE, "a/bin/hello")]),
+        {
+            "components": [
+                {
+                    "type": "library",
+                    "name": "libc6-dev",
+                    "pedigree": {"ancestors": [{"type": "library", "name": "glibc"}]},
+                }
+            ]
+        }
+    ),
+    "symlink_program": lambda: archive(
+        {"a/bin/hello": b"hello\n"}, links=[("a/bin/hello", tarfile.SYMTYPE, "/bin/sh")]
+    ),
+    "hard_link": lambda: archive(
+        {"a/bin/hello": b"hello\n"}, links=[("a/bin/again", tarfile.LNKTYPE, "a/bin/hello")]
+    ),
     "sbom_nested_deeply": lambda: with_sbom_text(b"[" * 200000 + b"]" * 200000),
     "licence_text_missing": lambda: with_sbom(
-        {"components": [{"type": "library", "name": "libc6-dev",
-                         "licenses": [{"expression": "LGPL-2.1-or-later"}]}]},
-        {"a/share/doc/console_suite/third-party/copyright/libc6-dev": b"notices\n"}),
+        {
+            "components": [
+                {
+                    "type": "library",
+                    "name": "libc6-dev",
+                    "licenses": [{"expression": "LGPL-2.1-or-later"}],
+                }
+            ]
+        },
+        {"a/share/doc/console_suite/third-party/copyright/libc6-dev": b"notices\n"},
+    ),
     "member_text_missing": lambda: with_sbom(
-        {"components": [{"type": "library", "name": "mingw-w64-x86-64-dev",
-                         "licenses": [{"expression": "ZPL-2.1"}],
-                         "components": [{"type": "file", "name": "libmingwex.a",
-                                         "licenses": [{"expression": "ZPL-2.1"}],
-                                         "components": [{
-                                             "type": "file", "name": "gdtoa.o",
-                                             "licenses": [{"expression":
-                                                           "LicenseRef-mingw-w64-Lucent"}]}]}]}]},
-        {"a/share/doc/console_suite/third-party/copyright/mingw-w64-x86-64-dev": b"notices\n",
-         "a/share/doc/console_suite/third-party/licenses/ZPL-2.1": b"ZPL\n"}),
+        {
+            "components": [
+                {
+                    "type": "library",
+                    "name": "mingw-w64-x86-64-dev",
+                    "licenses": [{"expression": "ZPL-2.1"}],
+                    "components": [
+                        {
+                            "type": "file",
+                            "name": "libmingwex.a",
+                            "licenses": [{"expression": "ZPL-2.1"}],
+                            "components": [
+                                {
+                                    "type": "file",
+                                    "name": "gdtoa.o",
+                                    "licenses": [{"expression": "LicenseRef-mingw-w64-Lucent"}],
+                                }
+                            ],
+                        }
+                    ],
+                }
+            ]
+        },
+        {
+            "a/share/doc/console_suite/third-party/copyright/mingw-w64-x86-64-dev": b"notices\n",
+            "a/share/doc/console_suite/third-party/licenses/ZPL-2.1": b"ZPL\n",
+        },
+    ),
     "licence_text_empty": lambda: with_sbom(
-        {"components": [{"type": "library", "name": "libc6-dev",
-                         "licenses": [{"expression": "LGPL-2.1-or-later"}]}]},
-        {"a/share/doc/console_suite/third-party/copyright/libc6-dev": b"notices\n",
-         "a/share/doc/console_suite/third-party/licenses/LGPL-2.1": b""}),
+        {
+            "components": [
+                {
+                    "type": "library",
+                    "name": "libc6-dev",
+                    "licenses": [{"expression": "LGPL-2.1-or-later"}],
+                }
+            ]
+        },
+        {
+            "a/share/doc/console_suite/third-party/copyright/libc6-dev": b"notices\n",
+            "a/share/doc/console_suite/third-party/licenses/LGPL-2.1": b"",
+        },
+    ),
     "member_licence_outside": lambda: with_sbom(
-        {"components": [{"type": "library", "name": "libc++-14-dev",
-                         "licenses": [{"expression": "Apache-2.0 WITH LLVM-exception"}],
-                         "components": [{"type": "file", "name": "libc++.a",
-                                         "licenses": [{"expression":
-                                                       "Apache-2.0 WITH LLVM-exception"}],
-                                         "components": [{
-                                             "type": "file", "name": "abort_message.cpp.o",
-                                             "licenses": [{"expression": "MIT"}]}]}]}]},
-        {"a/share/doc/console_suite/third-party/copyright/libc++-14-dev": b"notices\n",
-         "a/share/doc/console_suite/third-party/licenses/Apache-2.0": b"Apache\n",
-         "a/share/doc/console_suite/third-party/licenses/LLVM-exception": b"LLVM\n",
-         "a/share/doc/console_suite/third-party/licenses/MIT": b"MIT\n"}),
+        {
+            "components": [
+                {
+                    "type": "library",
+                    "name": "libc++-14-dev",
+                    "licenses": [{"expression": "Apache-2.0 WITH LLVM-exception"}],
+                    "components": [
+                        {
+                            "type": "file",
+                            "name": "libc++.a",
+                            "licenses": [{"expression": "Apache-2.0 WITH LLVM-exception"}],
+                            "components": [
+                                {
+                                    "type": "file",
+                                    "name": "abort_message.cpp.o",
+                                    "licenses": [{"expression": "MIT"}],
+                                }
+                            ],
+                        }
+                    ],
+                }
+            ]
+        },
+        {
+            "a/share/doc/console_suite/third-party/copyright/libc++-14-dev": b"notices\n",
+            "a/share/doc/console_suite/third-party/licenses/Apache-2.0": b"Apache\n",
+            "a/share/doc/console_suite/third-party/licenses/LLVM-exception": b"LLVM\n",
+            "a/share/doc/console_suite/third-party/licenses/MIT": b"MIT\n",
+        },
+    ),
     "purl_encoded": lambda: with_sbom(
-        {"components": [{"type": "library", "name": "libc++-14-dev-wasm32",
-                         "purl": "pkg:deb/debian/libc%2B%2B-14-dev-wasm32@1%3A14.0.6-12?arch=all",
-                         "licenses": []}]},
-        {"a/share/doc/console_suite/third-party/copyright/libc++-14-dev-wasm32": b"notices\n"}),
+        {
+            "components": [
+                {
+                    "type": "library",
+                    "name": "libc++-14-dev-wasm32",
+                    "purl": "pkg:deb/debian/libc%2B%2B-14-dev-wasm32@1%3A14.0.6-12?arch=all",
+                    "licenses": [],
+                }
+            ]
+        },
+        {"a/share/doc/console_suite/third-party/copyright/libc++-14-dev-wasm32": b"notices\n"},
+    ),
     "program_hash_wrong": lambda: with_sbom(
-        {"components": [dict(HELLO, hashes=[
-            {"alg": "SHA-256", "content": hashlib.sha256(b"other\n").hexdigest()},
-            {"alg": "SHA-512", "content": hashlib.sha512(b"hello\n").hexdigest()}])]},
-        {"a/bin/hello": b"hello\n"}),
+        {
+            "components": [
+                dict(
+                    HELLO,
+                    hashes=[
+                        {"alg": "SHA-256", "content": hashlib.sha256(b"other\n").hexdigest()},
+                        {"alg": "SHA-512", "content": hashlib.sha512(b"hello\n").hexdigest()},
+                    ],
+                )
+            ]
+        },
+        {"a/bin/hello": b"hello\n"},
+    ),
     "doubled_slash": lambda: archive({"a/README.md": b"readme\n", "a//README.md": b"other\n"}),
-    "trailing_garbage": lambda: (archive({"a/README.md": b"readme\n"}), open(
-        WORK / "a.tar.gz", "ab").write(b"garbage\n")),
+    "trailing_garbage": lambda: (
+        archive({"a/README.md": b"readme\n"}),
+        open(WORK / "a.tar.gz", "ab").write(b"garbage\n"),
+    ),
     "huge_member": huge_member,
     "endless_input": lambda: None,
     "non_utf8_name": lambda: (WORK / os.fsdecode(b"a\xff.tar.gz")).write_bytes(b"not gzip\n"),
@@ -199,15 +287,25 @@ def main():
         print(f"skipped: {why}")
         return 0
     SETUPS[SETUP]()
-    env = {"PATH": os.environ.get("PATH", ""), "LC_ALL": "C", "HOME": str(WORK / "home"),
-           "XDG_CACHE_HOME": str(WORK / "cache")}
+    env = {
+        "PATH": os.environ.get("PATH", ""),
+        "LC_ALL": "C",
+        "HOME": str(WORK / "home"),
+        "XDG_CACHE_HOME": str(WORK / "cache"),
+    }
     if ENVIRONMENT != "-":
         env.update(item.split("=", 1) for item in expand(ENVIRONMENT).split(" "))
     arguments = [] if ARGUMENTS == "-" else expand(ARGUMENTS).split(" ")
     # By python's own path, which a case whose PATH finds nothing still reaches.
     with open("/dev/zero" if SETUP == "endless_input" else os.devnull, "rb") as stdin:
-        done = subprocess.run([sys.executable, str(TOOL), *arguments], cwd=WORK, env=env,
-                              stdin=stdin, capture_output=True, check=False)
+        done = subprocess.run(
+            [sys.executable, str(TOOL), *arguments],
+            cwd=WORK,
+            env=env,
+            stdin=stdin,
+            capture_output=True,
+            check=False,
+        )
     expected = f"{expand(EXPECTED)}\n".encode()
     failures = []
     if done.returncode != int(STATUS):

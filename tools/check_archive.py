@@ -83,7 +83,7 @@ class Member:
                 self.sha256.update(block)
                 self.sha512.update(block)
             if len(self.head) < HEAD:
-                self.head += block[:HEAD - len(self.head)]
+                self.head += block[: HEAD - len(self.head)]
             if self.data is not None:
                 if len(self.data) + len(block) > SBOM_LIMIT:
                     raise Fault(f"{name} is larger than an SBOM can be ({SBOM_LIMIT} bytes)")
@@ -110,15 +110,18 @@ def relative(name, base, seen):
 def check_mode(path, mode, is_folder):
     wanted = {0o755} if is_folder else ({0o644, 0o755} if path.startswith("bin/") else {0o644})
     if mode not in wanted:
-        raise Fault(f"{path or 'its folder'} has mode {mode:03o}, not "
-                    f"{' or '.join(f'{m:03o}' for m in sorted(wanted))}")
+        raise Fault(
+            f"{path or 'its folder'} has mode {mode:03o}, not "
+            f"{' or '.join(f'{m:03o}' for m in sorted(wanted))}"
+        )
 
 
 def within_limit(total, size):
     """The size unpacked so far, with one more member of that size."""
     if total + size > TOTAL_LIMIT:
-        raise Fault(f"unpacks to more than {TOTAL_LIMIT >> 30} GiB, which no archive of the "
-                    "suite does")
+        raise Fault(
+            f"unpacks to more than {TOTAL_LIMIT >> 30} GiB, which no archive of the " "suite does"
+        )
     return total + size
 
 
@@ -127,9 +130,17 @@ def read_tar(archive, base):
     with gzip.GzipFile(archive) as packed, tarfile.open(fileobj=packed, mode="r|") as stream:
         for info in stream:
             total = within_limit(total, info.size)
-            kind = ("a folder" if info.isdir() else "a file" if info.isreg() else
-                    "a symbolic link" if info.issym() else "a hard link" if info.islnk() else
-                    "a special file")
+            kind = (
+                "a folder"
+                if info.isdir()
+                else "a file"
+                if info.isreg()
+                else "a symbolic link"
+                if info.issym()
+                else "a hard link"
+                if info.islnk()
+                else "a special file"
+            )
             if kind not in ("a folder", "a file"):
                 raise Fault(f"{info.name} is {kind}, not a file or a folder")
             path = relative(info.name, base, seen)
@@ -211,20 +222,26 @@ def member(node, pointer, key, kind):
 def objects(node, pointer, key, required=True):
     """(pointer, object) of each item of the array node[key]."""
     items = member(node, pointer, key, list) if required or key in node else []
-    return [(f"{pointer}/{key}/{index}", typed(item, f"{pointer}/{key}/{index}", dict))
-            for index, item in enumerate(items)]
+    return [
+        (f"{pointer}/{key}/{index}", typed(item, f"{pointer}/{key}/{index}", dict))
+        for index, item in enumerate(items)
+    ]
 
 
 def expressions(component, pointer):
     """(pointer, expression) of a component's licences and of those of the components it holds."""
-    found = [(f"{where}/expression", member(entry, where, "expression", str))
-             for where, entry in objects(component, pointer, "licenses")]
+    found = [
+        (f"{where}/expression", member(entry, where, "expression", str))
+        for where, entry in objects(component, pointer, "licenses")
+    ]
     for where, inner in objects(component, pointer, "components", required=False):
         found += expressions(inner, where)
     return found
 
 
-DEBIAN_PURL = re.compile(r"pkg:deb/debian/(?P<name>[^@?#/]+)@(?P<version>[^?#]+)\?arch=(?P<arch>[^&#]+)")
+DEBIAN_PURL = re.compile(
+    r"pkg:deb/debian/(?P<name>[^@?#/]+)@(?P<version>[^?#]+)\?arch=(?P<arch>[^&#]+)"
+)
 
 
 def check_purls(node, pointer=""):
@@ -237,11 +254,16 @@ def check_purls(node, pointer=""):
         for key, value in node.items():
             if key == "purl" and isinstance(value, str) and value.startswith("pkg:deb/"):
                 match = DEBIAN_PURL.fullmatch(value)
-                written = purl(unquote(match["name"]), unquote(match["version"]),
-                               unquote(match["arch"])) if match else None
+                written = (
+                    purl(unquote(match["name"]), unquote(match["version"]), unquote(match["arch"]))
+                    if match
+                    else None
+                )
                 if written != value:
-                    raise Fault(f"its SBOM's {pointer}/purl is {value}, not as the purl standard "
-                                f"writes it{f' ({written})' if written else ''}")
+                    raise Fault(
+                        f"its SBOM's {pointer}/purl is {value}, not as the purl standard "
+                        f"writes it{f' ({written})' if written else ''}"
+                    )
             else:
                 check_purls(value, f"{pointer}/{key}")
 
@@ -279,20 +301,28 @@ def check_sbom(archive, base, files):
             # A file the archive ships besides the programs, such as the launcher.
             if len(paths) != 1 or paths[0] not in files:
                 raise Fault(f"its SBOM's {pointer} names no file of the archive")
-            digests = {member(h, where, "alg", str): member(h, where, "content", str)
-                       for where, h in objects(component, pointer, "hashes")}
-            if digests.get("SHA-256") != files[paths[0]].sha256.hexdigest() or \
-                    digests.get("SHA-512") != files[paths[0]].sha512.hexdigest():
+            digests = {
+                member(h, where, "alg", str): member(h, where, "content", str)
+                for where, h in objects(component, pointer, "hashes")
+            }
+            if (
+                digests.get("SHA-256") != files[paths[0]].sha256.hexdigest()
+                or digests.get("SHA-512") != files[paths[0]].sha512.hexdigest()
+            ):
                 raise Fault(f"{paths[0]}: its hashes are not those its SBOM gives")
             shipped_files.append(paths[0])
         elif kind == "application":
             if len(paths) != 1:
-                raise Fault(f"its SBOM's {pointer} has {len(paths)} console_suite:path "
-                            "properties, not one")
+                raise Fault(
+                    f"its SBOM's {pointer} has {len(paths)} console_suite:path "
+                    "properties, not one"
+                )
             if paths[0] in listed:
                 raise Fault(f"its SBOM names {paths[0]} twice")
-            listed[paths[0]] = {member(h, where, "alg", str): member(h, where, "content", str)
-                                for where, h in objects(component, pointer, "hashes")}
+            listed[paths[0]] = {
+                member(h, where, "alg", str): member(h, where, "content", str)
+                for where, h in objects(component, pointer, "hashes")
+            }
         else:
             library = member(component, pointer, "name", str)
             if f"{DOC}/third-party/copyright/{library}" not in files:
@@ -305,21 +335,29 @@ def check_sbom(archive, base, files):
                 for identifier in identifiers(expression):
                     text = f"{DOC}/third-party/licenses/{text_file(identifier)}"
                     if text not in files:
-                        raise Fault(f"lacks third-party/licenses/{text_file(identifier)}, the "
-                                    f"text of {identifier}, which its SBOM names at {where}")
+                        raise Fault(
+                            f"lacks third-party/licenses/{text_file(identifier)}, the "
+                            f"text of {identifier}, which its SBOM names at {where}"
+                        )
                     if not files[text].head:
-                        raise Fault(f"third-party/licenses/{text_file(identifier)}, the text of "
-                                    f"{identifier}, is empty")
+                        raise Fault(
+                            f"third-party/licenses/{text_file(identifier)}, the text of "
+                            f"{identifier}, is empty"
+                        )
                     # What a file or an object of the component is under, the component is.
                     if identifier not in named:
-                        raise Fault(f"its SBOM's {where} names {identifier}, which the licence "
-                                    f"of {library} does not")
+                        raise Fault(
+                            f"its SBOM's {where} names {identifier}, which the licence "
+                            f"of {library} does not"
+                        )
     shipped = sorted(path for path in files if path.startswith("bin/"))
     if sorted(listed) != shipped:
         raise Fault(f"ships {shipped}, its SBOM lists {sorted(listed)}")
     for path in shipped:
-        actual = {"SHA-256": files[path].sha256.hexdigest(),
-                  "SHA-512": files[path].sha512.hexdigest()}
+        actual = {
+            "SHA-256": files[path].sha256.hexdigest(),
+            "SHA-512": files[path].sha512.hexdigest(),
+        }
         for alg, digest in actual.items():
             if alg not in listed[path]:
                 raise Fault(f"{path}: its SBOM gives no {alg}")
@@ -333,7 +371,7 @@ def pe_time_stamp(head):
     if len(head) < 0x40 or head[:2] != b"MZ":
         return None
     offset = struct.unpack_from("<I", head, 0x3C)[0]
-    if offset + 12 > len(head) or head[offset:offset + 4] != b"PE\0\0":
+    if offset + 12 > len(head) or head[offset : offset + 4] != b"PE\0\0":
         return None
     return struct.unpack_from("<I", head, offset + 8)[0]
 
@@ -345,7 +383,7 @@ def check(archive, programs, shared_runtime):
     sbom = f"{DOC}/{base}.cdx.json"
     components, described = check_sbom(archive, base, files) if sbom in files else (None, [])
 
-    shipped = sorted(path[len("bin/"):] for path in files if path.startswith("bin/"))
+    shipped = sorted(path[len("bin/") :] for path in files if path.startswith("bin/"))
     wasm = LAUNCHER in files
     if wasm and components is not None and LAUNCHER not in described:
         raise Fault(f"its SBOM does not name {LAUNCHER}, which it ships")
@@ -380,17 +418,23 @@ def check(archive, programs, shared_runtime):
         if path not in files:
             raise Fault(f"lacks {path}")
     if components is not None:
-        return (f"{archive}: {len(shipped)} programs in one folder with their documentation; its "
-                f"SBOM names them with their hashes and {components} runtime components with "
-                "their notices")
+        return (
+            f"{archive}: {len(shipped)} programs in one folder with their documentation; its "
+            f"SBOM names them with their hashes and {components} runtime components with "
+            "their notices"
+        )
     if shared_runtime:
         return f"{archive}: {len(shipped)} programs in one folder with their documentation"
     notice = files[f"{DOC}/third-party/README"]
     if not notice.head.startswith(b"Third-party code in these programs: NOTICES MISSING"):
-        raise Fault(f"has no SBOM, and its {DOC}/third-party/README does not say that the "
-                    "notices are missing")
-    return (f"{archive}: {len(shipped)} programs in one folder with their documentation; it says "
-            "that it lacks the third-party notices")
+        raise Fault(
+            f"has no SBOM, and its {DOC}/third-party/README does not say that the "
+            "notices are missing"
+        )
+    return (
+        f"{archive}: {len(shipped)} programs in one folder with their documentation; it says "
+        "that it lacks the third-party notices"
+    )
 
 
 def program_names(folder):
@@ -420,10 +464,16 @@ def say(archive, message):
 
 def main(argv):
     parser = Parser(prog="tools/check_archive.py")
-    parser.add_argument("--programs", metavar="DIR",
-                        help="the folder whose subfolders name the programs bin/ must hold")
-    parser.add_argument("--shared-runtime", action="store_true",
-                        help="the programs link the shared runtimes: no notices, no glibc source")
+    parser.add_argument(
+        "--programs",
+        metavar="DIR",
+        help="the folder whose subfolders name the programs bin/ must hold",
+    )
+    parser.add_argument(
+        "--shared-runtime",
+        action="store_true",
+        help="the programs link the shared runtimes: no notices, no glibc source",
+    )
     parser.add_argument("archives", nargs="+", metavar="ARCHIVE")
     args = parser.parse_args(argv[1:])
     for archive in args.archives:

@@ -40,11 +40,24 @@ DOC = f"/usr/share/doc/{NAME}"
 # has; not PayloadIsZstd, which not every build of it reads, nor those of rpm 4.15 and later
 # (CaretInVersions, DynamicBuildRequires, ...).
 RPM_414_FEATURES = {
-    "BuiltinLuaScripts", "CompressedFileNames", "ConcurrentAccess", "ExplicitPackageProvide",
-    "FileCaps", "FileDigests", "HeaderLoadSortsTags", "LargeFiles", "PartialHardlinkSets",
-    "PayloadFilesHavePrefix", "PayloadIsBzip2", "PayloadIsLzma", "PayloadIsXz",
-    "RichDependencies", "ScriptletExpansion", "ScriptletInterpreterArgs", "TildeInVersions",
-    "VersionedDependencies"
+    "BuiltinLuaScripts",
+    "CompressedFileNames",
+    "ConcurrentAccess",
+    "ExplicitPackageProvide",
+    "FileCaps",
+    "FileDigests",
+    "HeaderLoadSortsTags",
+    "LargeFiles",
+    "PartialHardlinkSets",
+    "PayloadFilesHavePrefix",
+    "PayloadIsBzip2",
+    "PayloadIsLzma",
+    "PayloadIsXz",
+    "RichDependencies",
+    "ScriptletExpansion",
+    "ScriptletInterpreterArgs",
+    "TildeInVersions",
+    "VersionedDependencies",
 }
 PAYLOADS = {"xz", "gzip"}
 # The most a package of the suite's may unpack to: a few MiB are its files.
@@ -55,8 +68,10 @@ def run(*command, binary=False):
     try:
         done = subprocess.run(command, capture_output=True, check=False)
     except FileNotFoundError as error:
-        raise Fault(f"cannot run {command[0]}: it is not on PATH (Debian's package of that "
-                    "name gives it)") from error
+        raise Fault(
+            f"cannot run {command[0]}: it is not on PATH (Debian's package of that "
+            "name gives it)"
+        ) from error
     if done.returncode != 0:
         lines = done.stderr.decode(errors="backslashreplace").strip().splitlines()
         raise Fault(f"{command[0]} cannot read it: {lines[-1] if lines else done.returncode}")
@@ -74,31 +89,34 @@ def payload(package):
         raise Fault(f"unpacks to more than {PAYLOAD_LIMIT >> 30} GiB")
     files, offset = {}, 0
     while True:
-        header = data[offset:offset + 110]
+        header = data[offset : offset + 110]
         if len(header) < 110 or header[:6] not in (b"070701", b"070702"):
             raise Fault("its payload is not a cpio archive rpm writes")
-        fields = [int(header[6 + 8 * i:14 + 8 * i], 16) for i in range(13)]
+        fields = [int(header[6 + 8 * i : 14 + 8 * i], 16) for i in range(13)]
         mode, size, name_size = fields[1], fields[6], fields[11]
         name_end = offset + 110 + name_size
-        name = data[offset + 110:name_end - 1].decode("utf-8", "surrogateescape")
+        name = data[offset + 110 : name_end - 1].decode("utf-8", "surrogateescape")
         start = (name_end + 3) & ~3
         if name == "TRAILER!!!":
             return files
         path = "/" + name.removeprefix("./").lstrip("/")
         if mode & 0o170000 == 0o100000:
-            files[path] = data[start:start + size]
+            files[path] = data[start : start + size]
         offset = (start + size + 3) & ~3
 
 
 def check_elf(path, data, line):
     wanted = ({"ELF32": 1, "ELF64": 2}[line["format"]], {"little": 1, "big": 2}[line["order"]])
     if data[:4] != b"\x7fELF" or (data[4], data[5]) != wanted:
-        raise Fault(f"{path} is not an {line['format']} {line['order']}-endian ELF file, as "
-                    f"{line['target']}'s programs are")
+        raise Fault(
+            f"{path} is not an {line['format']} {line['order']}-endian ELF file, as "
+            f"{line['target']}'s programs are"
+        )
     machine = int.from_bytes(data[18:20], "little" if data[5] == 1 else "big")
     if str(machine) != line["machine"]:
-        raise Fault(f"{path} is for ELF machine {machine}, not {line['target']}'s "
-                    f"{line['machine']}")
+        raise Fault(
+            f"{path} is for ELF machine {machine}, not {line['target']}'s " f"{line['machine']}"
+        )
 
 
 def archive_files(archive):
@@ -114,17 +132,22 @@ def archive_files(archive):
 
 
 def check(package, programs, archive):
-    name, arch, compressor = query(package, "%{NAME}\\n%{ARCH}\\n%{PAYLOADCOMPRESSOR}\\n").split("\n")[:3]
+    name, arch, compressor = query(package, "%{NAME}\\n%{ARCH}\\n%{PAYLOADCOMPRESSOR}\\n").split(
+        "\n"
+    )[:3]
     if name != NAME:
         raise Fault(f"is the package {name}, not {NAME}")
     lines = [row for row in lists.rows("targets") if row["rpm"] == arch]
     if not lines:
         raise Fault(f"is for the RPM architecture {arch}, which no line of cmake/targets.txt names")
     if compressor not in PAYLOADS:
-        raise Fault(f"its payload is compressed with {compressor}, which rpm 4.14 may not read: "
-                    f"not {' or '.join(sorted(PAYLOADS))}")
-    for requirement in run("rpm", "-qp", "--nosignature", "--nodigest", "--requires",
-                           package).splitlines():
+        raise Fault(
+            f"its payload is compressed with {compressor}, which rpm 4.14 may not read: "
+            f"not {' or '.join(sorted(PAYLOADS))}"
+        )
+    for requirement in run(
+        "rpm", "-qp", "--nosignature", "--nodigest", "--requires", package
+    ).splitlines():
         feature = re.fullmatch(r"rpmlib\(([A-Za-z0-9]+)\)( .*)?", requirement)
         if not feature:
             raise Fault(f"requires {requirement}: the static programs need nothing installed")
@@ -132,8 +155,9 @@ def check(package, programs, archive):
             raise Fault(f"requires {requirement}, which rpm 4.14 does not have")
 
     entries = {}
-    for entry in query(package, "[%{FILEMODES:octal} %{FILEUSERNAME} %{FILEGROUPNAME} "
-                       "%{FILENAMES}\\n]").splitlines():
+    for entry in query(
+        package, "[%{FILEMODES:octal} %{FILEUSERNAME} %{FILEGROUPNAME} " "%{FILENAMES}\\n]"
+    ).splitlines():
         mode, user, group, path = entry.split(" ", 3)
         mode = int(mode, 8)
         entries[path] = mode
@@ -150,13 +174,17 @@ def check(package, programs, archive):
         if mode & 0o7777 != wanted:
             raise Fault(f"{path} has mode {mode & 0o7777:03o}, not {wanted:03o}")
 
-    shipped = sorted(path[len("/usr/bin/"):] for path in entries if path.startswith("/usr/bin/"))
+    shipped = sorted(path[len("/usr/bin/") :] for path in entries if path.startswith("/usr/bin/"))
     if programs is not None and shipped != programs:
-        raise Fault(f"/usr/bin holds {', '.join(shipped) or 'nothing'}, not the programs "
-                    f"{', '.join(programs)}")
+        raise Fault(
+            f"/usr/bin holds {', '.join(shipped) or 'nothing'}, not the programs "
+            f"{', '.join(programs)}"
+        )
     needed = [f"/usr/share/man/man1/{program}.1.gz" for program in shipped]
-    needed += [f"{DOC}/{name}" for name in ("README.md", "LICENSE", "glibc-source.txt",
-                                            "third-party/README")]
+    needed += [
+        f"{DOC}/{name}"
+        for name in ("README.md", "LICENSE", "glibc-source.txt", "third-party/README")
+    ]
     for path in needed:
         if path not in entries:
             raise Fault(f"lacks {path}")
@@ -175,18 +203,22 @@ def check(package, programs, archive):
             if files[path] != expected[path]:
                 raise Fault(f"{path} is not the same bytes as in {os.path.basename(archive)}")
     with_archive = f", the files of {os.path.basename(archive)}" if archive else ""
-    return (f"{os.path.basename(package)}: {NAME} for {arch} ({lines[0]['target']}), "
-            f"{len(shipped)} programs{with_archive}, payload {compressor}, requires "
-            "only rpmlib features of rpm 4.14")
-
-
+    return (
+        f"{os.path.basename(package)}: {NAME} for {arch} ({lines[0]['target']}), "
+        f"{len(shipped)} programs{with_archive}, payload {compressor}, requires "
+        "only rpmlib features of rpm 4.14"
+    )
 
 
 def main(argv):
-    parser = Parser(prog="tools/check_rpm.py",
-                    usage="%(prog)s [--programs DIR] [--archive ARCHIVE] RPM...")
-    parser.add_argument("--programs", metavar="DIR",
-                        help="the folder whose subfolders name the programs /usr/bin must hold")
+    parser = Parser(
+        prog="tools/check_rpm.py", usage="%(prog)s [--programs DIR] [--archive ARCHIVE] RPM..."
+    )
+    parser.add_argument(
+        "--programs",
+        metavar="DIR",
+        help="the folder whose subfolders name the programs /usr/bin must hold",
+    )
     parser.add_argument("--archive", help="the target's archive, whose files the package holds")
     parser.add_argument("packages", nargs="+", metavar="RPM")
     args = parser.parse_args(argv[1:])
@@ -199,8 +231,10 @@ def main(argv):
             programs = None if args.programs is None else program_names(args.programs)
             print(check(package, programs, args.archive))
         except (OSError, tarfile.TarError, lists.ListError) as error:
-            sys.stderr.write(f"tools/check_rpm.py: {shown(package)}: "
-                             f"{shown(getattr(error, 'strerror', None) or error)}\n")
+            sys.stderr.write(
+                f"tools/check_rpm.py: {shown(package)}: "
+                f"{shown(getattr(error, 'strerror', None) or error)}\n"
+            )
             return 1
         except Fault as error:
             sys.stderr.write(f"tools/check_rpm.py: {shown(package)}: {shown(error)}\n")

@@ -100,8 +100,10 @@ class Archive:
             return
         # apt.conf's strings are quoted, with no escape for a quote.
         if re.search(r'["\x00-\x1f\x7f]', str(self.home)):
-            fail(f"cannot keep apt's configuration in {self.home}: its path holds a quote or a "
-                 "control character")
+            fail(
+                f"cannot keep apt's configuration in {self.home}: its path holds a quote or a "
+                "control character"
+            )
         # Read before the old entries go, so that a machine without apt leaves them as they were.
         sources = system_sources()
         parts = self.home / "sources.list.d"
@@ -131,8 +133,12 @@ class Archive:
         self.update()
         offered = self.apt("apt-cache", "showsrc", "--only-source", name).stdout
         stanzas = [stanza for stanza in re.split(r"\n\s*\n", offered) if stanza.strip()]
-        versions = [match.group(1) for stanza in stanzas
-                    for match in [re.search(r"^Version: (\S+)$", stanza, re.M)] if match]
+        versions = [
+            match.group(1)
+            for stanza in stanzas
+            for match in [re.search(r"^Version: (\S+)$", stanza, re.M)]
+            if match
+        ]
         if version not in versions:
             fail(
                 f"the archive no longer offers the source of {name} {version}"
@@ -152,16 +158,25 @@ class Archive:
 
     def download(self, name, version, folder):
         got = self.apt(
-            "apt-get", "source", "--download-only", "--only-source", "-qq", f"{name}={version}",
+            "apt-get",
+            "source",
+            "--download-only",
+            "--only-source",
+            "-qq",
+            f"{name}={version}",
             cwd=folder,
         )
         if got.returncode != 0:
             error = last_error(got)
             if "Hash Sum mismatch" in error or "Hashes of expected file" in error:
-                fail(f"the archive delivered the source of {name} {version} other than its "
-                     f"signed index says: {error}")
-            fail(f"the archive did not deliver the source of {name} {version}: {error}",
-                 NOT_DELIVERED)
+                fail(
+                    f"the archive delivered the source of {name} {version} other than its "
+                    f"signed index says: {error}"
+                )
+            fail(
+                f"the archive did not deliver the source of {name} {version}: {error}",
+                NOT_DELIVERED,
+            )
         # From a file: archive apt links to the files: the cache keeps copies.
         for link in folder.iterdir():
             if link.is_symlink():
@@ -171,7 +186,9 @@ class Archive:
 
 
 def last_error(result):
-    lines = [l for l in (result.stderr + result.stdout).splitlines() if l.startswith("E: ")]
+    lines = [
+        line for line in (result.stderr + result.stdout).splitlines() if line.startswith("E: ")
+    ]
     return (lines or ["(no message)"])[0][3:]
 
 
@@ -235,8 +252,10 @@ def fetch(out, wanted):
                     (partial / file).rename(cache / file)
             shutil.rmtree(partial)
             if not verified(cache, indexed):
-                fail(f"the archive delivered the source of {name} {version} other than its "
-                     "signed index says")
+                fail(
+                    f"the archive delivered the source of {name} {version} other than its "
+                    "signed index says"
+                )
         files += [cache / file for file in indexed]
     place(files, out)
 

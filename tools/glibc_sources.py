@@ -34,8 +34,10 @@ VERSION = re.compile(r"[0-9][0-9A-Za-z.+~:-]*")
 def objects(node, pointer, key):
     """(pointer, object) of each item of the array node[key]; none where the SBOM has no key."""
     items = typed(node.get(key, []), f"{pointer}/{key}", list)
-    return [(f"{pointer}/{key}/{index}", typed(item, f"{pointer}/{key}/{index}", dict))
-            for index, item in enumerate(items)]
+    return [
+        (f"{pointer}/{key}/{index}", typed(item, f"{pointer}/{key}/{index}", dict))
+        for index, item in enumerate(items)
+    ]
 
 
 # An SBOM is read whole, up to this size: a larger file, or one without end, is refused.
@@ -77,9 +79,14 @@ def planned(libraries):
     found = set()
     for library in libraries:
         names = runtime_components.candidates(library)
-        owner = next((line.rsplit(": ", 1)[0].split(", ")[0]
-                      for line in runtime_components.query(["-S"] + names).splitlines()
-                      if ": " in line and not line.startswith("diversion by ")), None)
+        owner = next(
+            (
+                line.rsplit(": ", 1)[0].split(", ")[0]
+                for line in runtime_components.query(["-S"] + names).splitlines()
+                if ": " in line and not line.startswith("diversion by ")
+            ),
+            None,
+        )
         if owner is None:
             raise ValueError(f"{library}: no Debian package owns it")
         for package in runtime_components.describe([owner]).values():
@@ -108,8 +115,10 @@ def main(argv):
         sys.stdout.writelines(f"{name} {version}\n" for name, version in sorted(found))
         return 0
     if argv[1].startswith("-"):
-        say(f"unknown option '{argv[1]}' (usage: tools/glibc_sources.py SBOM... | --libraries "
-            "LIBRARY...)")
+        say(
+            f"unknown option '{argv[1]}' (usage: tools/glibc_sources.py SBOM... | --libraries "
+            "LIBRARY...)"
+        )
         return 1
     found = set()
     for path in argv[1:]:

@@ -20,14 +20,27 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 # Each list: its file, its fields before the packages, and a pattern for each field.
 LISTS = {
-    "targets": ("cmake/targets.txt", [
-        ("target", r"[a-z0-9_]+(-[a-z0-9_]+)+"), ("toolchain", r"-|[a-z0-9]+"),
-        ("runner", r"-|[A-Za-z0-9_.+-]+"), ("format", r"ELF32|ELF64|PE32|PE32\+|wasm"),
-        ("order", r"little|big"), ("machine", r"-|[0-9]+|[a-z0-9-]+"),
-        ("abi", r"-|[A-Za-z0-9_.,-]+"), ("rpm", r"-|[a-z0-9_]+")]),
-    "compilers": ("cmake/compilers.txt", [
-        ("compiler", r"[A-Za-z0-9_.+-]+"), ("standards", r"[0-9]+(,[0-9]+)*"),
-        ("clang-tidy", r"-|[A-Za-z0-9_.+-]+")]),
+    "targets": (
+        "cmake/targets.txt",
+        [
+            ("target", r"[a-z0-9_]+(-[a-z0-9_]+)+"),
+            ("toolchain", r"-|[a-z0-9]+"),
+            ("runner", r"-|[A-Za-z0-9_.+-]+"),
+            ("format", r"ELF32|ELF64|PE32|PE32\+|wasm"),
+            ("order", r"little|big"),
+            ("machine", r"-|[0-9]+|[a-z0-9-]+"),
+            ("abi", r"-|[A-Za-z0-9_.,-]+"),
+            ("rpm", r"-|[a-z0-9_]+"),
+        ],
+    ),
+    "compilers": (
+        "cmake/compilers.txt",
+        [
+            ("compiler", r"[A-Za-z0-9_.+-]+"),
+            ("standards", r"[0-9]+(,[0-9]+)*"),
+            ("clang-tidy", r"-|[A-Za-z0-9_.+-]+"),
+        ],
+    ),
 }
 
 
@@ -46,8 +59,10 @@ def rows(name, root=ROOT, allow_empty=False):
             continue
         where = f"{path}:{number}"
         if len(values) <= len(fields):
-            raise ListError(f"{where}: {len(values)} fields, not the {len(fields)} of "
-                            f"{', '.join(field for field, _ in fields)} and the packages")
+            raise ListError(
+                f"{where}: {len(values)} fields, not the {len(fields)} of "
+                f"{', '.join(field for field, _ in fields)} and the packages"
+            )
         row = {}
         for (field, pattern), value in zip(fields, values):
             if not re.fullmatch(pattern, value):
@@ -56,7 +71,7 @@ def rows(name, root=ROOT, allow_empty=False):
         if values[0] in names:
             raise ListError(f"{where}: {values[0]} is listed twice")
         names.add(values[0])
-        row["packages"] = values[len(fields):]
+        row["packages"] = values[len(fields) :]
         found.append(row)
     if not found and not allow_empty:
         raise ListError(f"{path}: lists nothing")

@@ -33,9 +33,15 @@ def keys(listing):
     for line in listing.splitlines():
         fields = line.split(":")
         if fields[0] in ("sec", "ssb") and len(fields) >= 15:
-            part = {"primary": fields[0] == "sec", "validity": fields[1],
-                    "created": int(fields[5] or 0), "expires": int(fields[6] or 0),
-                    "usage": fields[11], "secret": fields[14], "fingerprint": ""}
+            part = {
+                "primary": fields[0] == "sec",
+                "validity": fields[1],
+                "created": int(fields[5] or 0),
+                "expires": int(fields[6] or 0),
+                "usage": fields[11],
+                "secret": fields[14],
+                "fingerprint": "",
+            }
             if part["primary"]:
                 found.append([])
             if found:
@@ -62,8 +68,10 @@ def why_not(part, primary, epoch, now):
         if piece["expires"] and piece["expires"] <= now:
             return f"{name} expired at {day(piece['expires'])}"
         if piece["expires"] and piece["expires"] <= when:
-            return (f"{name} expires at {day(piece['expires'])}, before the signatures' time "
-                    f"{day(when)}")
+            return (
+                f"{name} expires at {day(piece['expires'])}, before the signatures' time "
+                f"{day(when)}"
+            )
     # gpg's listing: "+" the secret part is here, a serial number where it is on a card, "#"
     # or nothing where it is not.
     if part["secret"] in ("", "#"):
@@ -79,8 +87,9 @@ def pick(key, found, epoch, now):
     if exact:
         parts = [part for part in parts if part["fingerprint"] == exact] or parts
     # Subkeys before the primary key, the newest first, as gpg takes them.
-    ordered = sorted((part for part in parts if not part["primary"]),
-                     key=lambda part: -part["created"])
+    ordered = sorted(
+        (part for part in parts if not part["primary"]), key=lambda part: -part["created"]
+    )
     ordered += [part for part in parts if part["primary"]]
     reasons = []
     for part in ordered:
@@ -89,8 +98,10 @@ def pick(key, found, epoch, now):
             return part["fingerprint"], max(epoch, part["created"])
         if "s" in part["usage"]:
             reasons.append(reason)
-    raise ValueError(f"key {primary['fingerprint']} cannot sign: "
-                     + (reasons[0] if reasons else "it has no key that may sign"))
+    raise ValueError(
+        f"key {primary['fingerprint']} cannot sign: "
+        + (reasons[0] if reasons else "it has no key that may sign")
+    )
 
 
 def main(argv):
@@ -104,8 +115,10 @@ def main(argv):
         return 1
     if len(found) > 1:
         names = ", ".join(parts[0]["fingerprint"] for parts in found)
-        say(f"--sign's KEY '{key}' is ambiguous: it matches {len(found)} secret keys in {home} "
-            f"({names}): give a fingerprint")
+        say(
+            f"--sign's KEY '{key}' is ambiguous: it matches {len(found)} secret keys in {home} "
+            f"({names}): give a fingerprint"
+        )
         return 1
     try:
         fingerprint, when = pick(key, found, epoch, now)

@@ -9,8 +9,11 @@ of the source tree; in a pattern "*" matches any characters, "/" too, and "?" on
 
 import re
 
-FORMAT = re.compile(r"^Format:\s*https?://(www\.)?debian\.org/doc/packaging-manuals/"
-                    r"copyright-format/1\.0/?\s*$", re.M)
+FORMAT = re.compile(
+    r"^Format:\s*https?://(www\.)?debian\.org/doc/packaging-manuals/"
+    r"copyright-format/1\.0/?\s*$",
+    re.M,
+)
 
 
 def _paragraphs(text):
@@ -62,8 +65,10 @@ class Copyright:
             if "files" in fields:
                 first, more = fields["files"]
                 patterns = " ".join([first] + more).split()
-                holder = "\n".join([fields.get("copyright", ("", []))[0]] +
-                                   [line.strip() for line in fields.get("copyright", ("", []))[1]])
+                holder = "\n".join(
+                    [fields.get("copyright", ("", []))[0]]
+                    + [line.strip() for line in fields.get("copyright", ("", []))[1]]
+                )
                 self.stanzas.append(Stanza(patterns, licence, text, holder.strip()))
             elif licence and text:
                 self.standalone.setdefault(licence, text)
@@ -75,8 +80,11 @@ class Copyright:
     def texts(self, name):
         """Every text the file gives for the licence named name (a name of a Files stanza's
         expression), each with the patterns of the stanza it stands in; the stand-alone one last."""
-        found = [(stanza.patterns, stanza.text) for stanza in self.stanzas
-                 if stanza.text and stanza.licence == name]
+        found = [
+            (stanza.patterns, stanza.text)
+            for stanza in self.stanzas
+            if stanza.text and stanza.licence == name
+        ]
         if name in self.standalone:
             found.append(([], self.standalone[name]))
         return found

@@ -3,8 +3,15 @@
 """The JSON types of an SBOM's nodes, named as the SBOM's readers name them in a fault."""
 
 # The names JSON gives its types.
-KINDS = {dict: "an object", list: "an array", str: "a string", bool: "a boolean",
-         int: "a number", float: "a number", type(None): "null"}
+KINDS = {
+    dict: "an object",
+    list: "an array",
+    str: "a string",
+    bool: "a boolean",
+    int: "a number",
+    float: "a number",
+    type(None): "null",
+}
 
 
 def typed(node, pointer, kind, fault=ValueError, where=""):

@@ -23,21 +23,37 @@ EXPRESSIONS = [
 # The texts a prose copyright file holds: (identifier, the text's first line, a phrase of its
 # last paragraph), found in the copyright file of any component whose expression names it.
 PROSE_TEXTS = {
-    "GCC-exception-3.1": ("GCC RUNTIME LIBRARY EXCEPTION",
-                          "copyleft requirements of the license of GCC"),
+    "GCC-exception-3.1": (
+        "GCC RUNTIME LIBRARY EXCEPTION",
+        "copyleft requirements of the license of GCC",
+    ),
 }
 COMMON_LICENSES = "/usr/share/common-licenses"
 # SPDX identifier -> its text's file in /usr/share/common-licenses and in licenses/.
-COMMON_TEXTS = {"LGPL-2.1-or-later": "LGPL-2.1", "LGPL-2.0-or-later": "LGPL-2",
-                "GPL-2.0-or-later": "GPL-2", "GPL-3.0-or-later": "GPL-3",
-                "Apache-2.0": "Apache-2.0", "CC0-1.0": "CC0-1.0"}
+COMMON_TEXTS = {
+    "LGPL-2.1-or-later": "LGPL-2.1",
+    "LGPL-2.0-or-later": "LGPL-2",
+    "GPL-2.0-or-later": "GPL-2",
+    "GPL-3.0-or-later": "GPL-3",
+    "Apache-2.0": "Apache-2.0",
+    "CC0-1.0": "CC0-1.0",
+}
 # The names of machine-readable copyright files that are SPDX's under another name. Any other
 # name becomes LicenseRef-<source package>-<name>, its text the copyright file's.
 SPDX_NAMES = {
-    "expat": "MIT", "MIT": "MIT", "ISC": "ISC", "ZPL-2.1": "ZPL-2.1", "CC0-1.0": "CC0-1.0",
-    "Apache-2.0": "Apache-2.0", "BSD-2-clause": "BSD-2-Clause", "BSD-3-clause": "BSD-3-Clause",
-    "BSD-3-Clause": "BSD-3-Clause", "LGPL-2+": "LGPL-2.0-or-later",
-    "LGPL-2.1+": "LGPL-2.1-or-later", "GPL-2+": "GPL-2.0-or-later", "GPL-3+": "GPL-3.0-or-later",
+    "expat": "MIT",
+    "MIT": "MIT",
+    "ISC": "ISC",
+    "ZPL-2.1": "ZPL-2.1",
+    "CC0-1.0": "CC0-1.0",
+    "Apache-2.0": "Apache-2.0",
+    "BSD-2-clause": "BSD-2-Clause",
+    "BSD-3-clause": "BSD-3-Clause",
+    "BSD-3-Clause": "BSD-3-Clause",
+    "LGPL-2+": "LGPL-2.0-or-later",
+    "LGPL-2.1+": "LGPL-2.1-or-later",
+    "GPL-2+": "GPL-2.0-or-later",
+    "GPL-3+": "GPL-3.0-or-later",
     "APACHE-2-LLVM-EXCEPTIONS": "Apache-2.0 WITH LLVM-exception",
 }
 # The texts of SPDX_NAMES' exceptions, in the stanza of the name that brings them.
@@ -46,25 +62,47 @@ EXCEPTION_OF = {"LLVM-exception": "APACHE-2-LLVM-EXCEPTIONS"}
 # the source file they are made from, "{name}" standing for the member pattern's group.
 UNNAMED_SOURCES = [
     # dlltool's import stubs, made from the DLL's module-definition file.
-    (r"mingw-w64", r"lib[a-z0-9_]+\.a", r"lib(?P<name>[a-z0-9_]+?)(_def)?[hst][0-9]*\.o",
-     "mingw-w64-crt/lib-common/{name}.def.in"),
+    (
+        r"mingw-w64",
+        r"lib[a-z0-9_]+\.a",
+        r"lib(?P<name>[a-z0-9_]+?)(_def)?[hst][0-9]*\.o",
+        "mingw-w64-crt/lib-common/{name}.def.in",
+    ),
     # Debian strips the debug information of the native libc++.a, which holds libc++abi too.
-    (r"llvm-toolchain-[0-9]+", r"libc\+\+(abi)?\.a",
-     r"(?P<name>(abort_message|cxa_[a-z_]+|fallback_malloc|private_typeinfo|stdlib_[a-z_]+)"
-     r"\.cpp)\.o", "libcxxabi/src/{name}"),
-    (r"llvm-toolchain-[0-9]+", r"libc\+\+\.a", r"(?P<name>(d2fixed|d2s|f2s)\.cpp)\.o",
-     "libcxx/src/ryu/{name}"),
-    (r"llvm-toolchain-[0-9]+", r"libc\+\+\.a",
-     r"(?P<name>(operations|directory_iterator|int128_builtins)\.cpp)\.o", "libcxx/src/filesystem/{name}"),
-    (r"llvm-toolchain-[0-9]+", r"libc\+\+\.a", r"(?P<name>[a-z_.0-9]+\.cpp)\.o", "libcxx/src/{name}"),
+    (
+        r"llvm-toolchain-[0-9]+",
+        r"libc\+\+(abi)?\.a",
+        r"(?P<name>(abort_message|cxa_[a-z_]+|fallback_malloc|private_typeinfo|stdlib_[a-z_]+)"
+        r"\.cpp)\.o",
+        "libcxxabi/src/{name}",
+    ),
+    (
+        r"llvm-toolchain-[0-9]+",
+        r"libc\+\+\.a",
+        r"(?P<name>(d2fixed|d2s|f2s)\.cpp)\.o",
+        "libcxx/src/ryu/{name}",
+    ),
+    (
+        r"llvm-toolchain-[0-9]+",
+        r"libc\+\+\.a",
+        r"(?P<name>(operations|directory_iterator|int128_builtins)\.cpp)\.o",
+        "libcxx/src/filesystem/{name}",
+    ),
+    (
+        r"llvm-toolchain-[0-9]+",
+        r"libc\+\+\.a",
+        r"(?P<name>[a-z_.0-9]+\.cpp)\.o",
+        "libcxx/src/{name}",
+    ),
 ]
 IDENTIFIER = re.compile(r"[A-Za-z0-9][A-Za-z0-9.+-]*")
 
 
 def expression_of(source):
     """The expression for a Debian source package, or None where none is known."""
-    return next((expression for pattern, expression in EXPRESSIONS
-                 if re.fullmatch(pattern, source)), None)
+    return next(
+        (expression for pattern, expression in EXPRESSIONS if re.fullmatch(pattern, source)), None
+    )
 
 
 def unnamed_source(source, archive, member):
@@ -90,8 +128,9 @@ def spdx(expression, source):
 
 
 def identifiers(expression):
-    return sorted({name for name in IDENTIFIER.findall(expression)
-                   if name not in ("AND", "OR", "WITH")})
+    return sorted(
+        {name for name in IDENTIFIER.findall(expression) if name not in ("AND", "OR", "WITH")}
+    )
 
 
 def text_file(identifier):
@@ -109,5 +148,6 @@ def combined(expressions):
         else:
             terms.update(expression.split(" AND "))
     parts = sorted(terms)
-    return " AND ".join(f"({part})" if " OR " in part and len(parts) > 1 else part
-                        for part in parts)
+    return " AND ".join(
+        f"({part})" if " OR " in part and len(parts) > 1 else part for part in parts
+    )

@@ -7,13 +7,13 @@
 
 CMake runs it as the programs' linker launcher. GNU ld traced twice, and lld (ld.lld, wasm-ld)
 traced once, print every object they load, and every archive member as "(archive)member" or
-"archive(member)". RECORD gets, as JSON, each object and each archive that gave at least one
-member, with the members it gave, but for the suite's own: the objects CMake compiled in BUILD_TREE (in a
+"archive(member)". RECORD gets, as JSON, each object and each archive that gave at least one member,
+with the members it gave, but for the suite's own: the objects CMake compiled in BUILD_TREE (in a
 CMakeFiles/<target>.dir folder) and the archives it made of them (lib<target>.a beside a
-CMakeFiles/<target>.dir). Anything else is the toolchain's or a user's, wherever it lies, and
-is recorded. An archive the linker opened but took nothing from, and a linker script, are not
-recorded. Whatever else the link writes to standard output is passed on. Paths are bytes, as
-the file system gives them (JSON's \\udcNN for a byte that is no UTF-8).
+CMakeFiles/<target>.dir). Anything else is the toolchain's or a user's, wherever it lies, and is
+recorded. An archive the linker opened but took nothing from, and a linker script, are not recorded.
+Whatever else the link writes to standard output is passed on. Paths are bytes, as the file system
+gives them (JSON's \\udcNN for a byte that is no UTF-8).
 """
 
 import json
@@ -23,8 +23,9 @@ import subprocess
 import sys
 
 # "(archive)member" from GNU ld, "archive(member)" from lld.
-MEMBER = re.compile(r"^\((?P<gnu>.+)\)(?P<gnu_member>[^()]+)$|"
-                    r"^(?P<lld>.+)\((?P<lld_member>[^()]+)\)$")
+MEMBER = re.compile(
+    r"^\((?P<gnu>.+)\)(?P<gnu_member>[^()]+)$|" r"^(?P<lld>.+)\((?P<lld_member>[^()]+)\)$"
+)
 
 
 def holds_code_itself(path):
@@ -42,12 +43,15 @@ def own(path, build_tree):
     if os.path.commonpath([path, build_tree]) != build_tree:
         return False
     folder, name = os.path.split(path)
-    if any(part.endswith(".dir") and parent == "CMakeFiles"
-           for parent, part in zip(path.split(os.sep), path.split(os.sep)[1:])):
+    if any(
+        part.endswith(".dir") and parent == "CMakeFiles"
+        for parent, part in zip(path.split(os.sep), path.split(os.sep)[1:])
+    ):
         return True
     target = re.fullmatch(r"lib(.+)\.a", name)
-    return bool(target) and os.path.isdir(os.path.join(folder, "CMakeFiles",
-                                                       target.group(1) + ".dir"))
+    return bool(target) and os.path.isdir(
+        os.path.join(folder, "CMakeFiles", target.group(1) + ".dir")
+    )
 
 
 def main(argv):
@@ -58,8 +62,9 @@ def main(argv):
     build_tree = os.path.realpath(argv[2])
     command = argv[4:]
     # Twice for GNU ld, which lists archive members only then; lld takes the repetition too.
-    link = subprocess.run(command + ["-Wl,--trace", "-Wl,--trace"], stdout=subprocess.PIPE,
-                          check=False)
+    link = subprocess.run(
+        command + ["-Wl,--trace", "-Wl,--trace"], stdout=subprocess.PIPE, check=False
+    )
     if link.returncode != 0:
         sys.stdout.buffer.write(link.stdout)
         return link.returncode
@@ -77,16 +82,18 @@ def main(argv):
         if own(os.path.realpath(path), build_tree):
             continue
         if match:
-            found.setdefault(path, set()).add(match.group("gnu_member") or
-                                              match.group("lld_member"))
+            found.setdefault(path, set()).add(
+                match.group("gnu_member") or match.group("lld_member")
+            )
         elif holds_code_itself(path):
             found.setdefault(path, set())
     sys.stdout.buffer.write(b"".join(passed_on))
 
     os.makedirs(os.path.dirname(os.path.abspath(record)), exist_ok=True)
     with open(record + ".tmp", "w", encoding="ascii") as stream:
-        json.dump({path: sorted(members) for path, members in sorted(found.items())}, stream,
-                  indent=1)
+        json.dump(
+            {path: sorted(members) for path, members in sorted(found.items())}, stream, indent=1
+        )
         stream.write("\n")
     os.replace(record + ".tmp", record)
     return 0

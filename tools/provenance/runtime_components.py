@@ -45,11 +45,28 @@ import sys
 # Run from the source tree: no bytecode cache is written into it.
 sys.dont_write_bytecode = True
 import copyright as dep5  # noqa: E402
-from licences import (COMMON_LICENSES, COMMON_TEXTS, EXCEPTION_OF, PROSE_TEXTS,  # noqa: E402
-                      combined, expression_of, identifiers, spdx, text_file, unnamed_source)
+from licences import (  # noqa: E402
+    COMMON_LICENSES,
+    COMMON_TEXTS,
+    EXCEPTION_OF,
+    PROSE_TEXTS,
+    combined,
+    expression_of,
+    identifiers,
+    spdx,
+    text_file,
+    unnamed_source,
+)
 
-FIELDS = ["Package", "Architecture", "Version", "source:Package", "source:Version", "Built-Using",
-          "Maintainer"]
+FIELDS = [
+    "Package",
+    "Architecture",
+    "Version",
+    "source:Package",
+    "source:Version",
+    "Built-Using",
+    "Maintainer",
+]
 
 
 def fail(message):
@@ -60,8 +77,13 @@ def fail(message):
 
 
 def query(args):
-    return subprocess.run(["dpkg-query"] + args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                          text=True, check=False).stdout
+    return subprocess.run(
+        ["dpkg-query"] + args,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.DEVNULL,
+        text=True,
+        check=False,
+    ).stdout
 
 
 def candidates(path):
@@ -71,7 +93,7 @@ def candidates(path):
     for name in (os.path.realpath(path), os.path.normpath(path)):
         names.append(name)
         if name.startswith("/usr/"):
-            names.append(name[len("/usr"):])
+            names.append(name[len("/usr") :])
         else:
             names.append("/usr" + name)
     return list(dict.fromkeys(names))
@@ -125,6 +147,7 @@ def deb_digests(components, cache=None):
     removed). One apt-cache for them all: each loads the whole cache, seconds a time where it
     builds it, which it keeps in the folder cache where one is given. apt checks a kept cache
     against the lists and writes a new one by renaming, so builds may share the folder."""
+
     def key(package, architecture, version):
         return package, "" if architecture in ("all", "") else architecture, version
 
@@ -133,32 +156,50 @@ def deb_digests(components, cache=None):
     options = []
     if cache:
         os.makedirs(cache, exist_ok=True)
-        options = ["-o", f"Dir::Cache::pkgcache={os.path.abspath(cache)}/pkgcache.bin",
-                   "-o", f"Dir::Cache::srcpkgcache={os.path.abspath(cache)}/srcpkgcache.bin"]
-    shown = subprocess.run(["apt-cache", *options, "show", "--no-all-versions", *names],
-                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                           check=False) if names and shutil.which("apt-cache") else None
+        options = [
+            "-o",
+            f"Dir::Cache::pkgcache={os.path.abspath(cache)}/pkgcache.bin",
+            "-o",
+            f"Dir::Cache::srcpkgcache={os.path.abspath(cache)}/srcpkgcache.bin",
+        ]
+    shown = (
+        subprocess.run(
+            ["apt-cache", *options, "show", "--no-all-versions", *names],
+            stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL,
+            text=True,
+            check=False,
+        )
+        if names and shutil.which("apt-cache")
+        else None
+    )
     found = {}
-    for stanza in (shown.stdout.split("\n\n") if shown and shown.returncode == 0 else []):
-        fields = dict(re.findall(r"^(Package|Architecture|Version|SHA256|Filename): (\S+)$",
-                                 stanza, re.M))
+    for stanza in shown.stdout.split("\n\n") if shown and shown.returncode == 0 else []:
+        fields = dict(
+            re.findall(r"^(Package|Architecture|Version|SHA256|Filename): (\S+)$", stanza, re.M)
+        )
         if {"Package", "Version", "SHA256"} <= fields.keys():
             found[key(fields["Package"], fields.get("Architecture", ""), fields["Version"])] = {
-                name: fields[name] for name in ("SHA256", "Filename") if name in fields}
+                name: fields[name] for name in ("SHA256", "Filename") if name in fields
+            }
     return [found.get(k) for k in wanted]
 
 
 def licence_of(source):
     expression = expression_of(source)
     if expression is None:
-        fail(f"no licence is known for the Debian source package {source}: add it to "
-             "tools/provenance/licences.py")
+        fail(
+            f"no licence is known for the Debian source package {source}: add it to "
+            "tools/provenance/licences.py"
+        )
     return expression
 
 
 def digests(data):
-    return {"SHA-256": hashlib.sha256(data).hexdigest(),
-            "SHA-512": hashlib.sha512(data).hexdigest()}
+    return {
+        "SHA-256": hashlib.sha256(data).hexdigest(),
+        "SHA-512": hashlib.sha512(data).hexdigest(),
+    }
 
 
 def archive_members(path):
@@ -169,9 +210,9 @@ def archive_members(path):
         return {}
     members, names, offset = {}, b"", 8
     while offset + 60 <= len(data):
-        header = data[offset:offset + 60]
+        header = data[offset : offset + 60]
         name, size = header[:16].decode("ascii", "replace").rstrip(), int(header[48:58])
-        body = data[offset + 60:offset + 60 + size]
+        body = data[offset + 60 : offset + 60 + size]
         offset += 60 + size + size % 2
         if name == "//":
             names = body
@@ -181,10 +222,13 @@ def archive_members(path):
         if name.startswith("#1/"):
             # BSD's: the name leads the body.
             length = int(name[3:])
-            name, body = body[:length].rstrip(b"\0").decode("utf-8", "surrogateescape"), body[length:]
+            name, body = (
+                body[:length].rstrip(b"\0").decode("utf-8", "surrogateescape"),
+                body[length:],
+            )
         elif name.startswith("/") and name[1:].isdigit():
             start = int(name[1:])
-            name = names[start:names.index(b"/\n", start)].decode("utf-8", "surrogateescape")
+            name = names[start : names.index(b"/\n", start)].decode("utf-8", "surrogateescape")
         else:
             name = name.removesuffix("/")
         members.setdefault(name, []).append(body)
@@ -199,25 +243,40 @@ def upstream_version(version):
 def compile_units(dwarfdump, paths):
     """The source files the debug information of each object names, by (file, member or None)."""
     if not dwarfdump:
-        fail("reading which source files the objects were made from needs llvm-dwarfdump "
-             "(Debian's llvm): set SUITE_DWARFDUMP_EXECUTABLE")
+        fail(
+            "reading which source files the objects were made from needs llvm-dwarfdump "
+            "(Debian's llvm): set SUITE_DWARFDUMP_EXECUTABLE"
+        )
     try:
-        result = subprocess.run([dwarfdump, "--debug-info", "--recurse-depth=0", "--"] + paths,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False,
-                                text=True, errors="surrogateescape")
+        result = subprocess.run(
+            [dwarfdump, "--debug-info", "--recurse-depth=0", "--"] + paths,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            check=False,
+            text=True,
+            errors="surrogateescape",
+        )
     except OSError as error:
         fail(f"cannot run {dwarfdump}: {error.strerror}")
     if result.returncode != 0:
-        fail(f"{dwarfdump} cannot read {' '.join(paths)}: "
-             f"{(result.stderr.strip() or 'no message').splitlines()[0]}")
+        fail(
+            f"{dwarfdump} cannot read {' '.join(paths)}: "
+            f"{(result.stderr.strip() or 'no message').splitlines()[0]}"
+        )
     units, key, unit = {}, None, None
     for line in result.stdout.splitlines():
         heading = re.fullmatch(r"(.*):\s+file format \S.*", line)
         if heading:
             whole = heading.group(1)
-            path = next((path for path in paths if whole == path or
-                         (whole.startswith(path + "(") and whole.endswith(")"))), None)
-            key = (path, whole[len(path) + 1:-1] if path != whole else None) if path else None
+            path = next(
+                (
+                    path
+                    for path in paths
+                    if whole == path or (whole.startswith(path + "(") and whole.endswith(")"))
+                ),
+                None,
+            )
+            key = (path, whole[len(path) + 1 : -1] if path != whole else None) if path else None
             if key:
                 units.setdefault(key, [])
             continue
@@ -261,13 +320,16 @@ class Classifier:
     def licence(self, source_file, shown):
         stanza = self.copyright.covering(source_file)
         if stanza is None:
-            fail(f"{shown}: its source file {source_file} is in no Files stanza of "
-                 f"{self.copyright_file}")
+            fail(
+                f"{shown}: its source file {source_file} is in no Files stanza of "
+                f"{self.copyright_file}"
+            )
         for name in re.split(r"\s+(?:and|or|with)\s+", stanza.licence, flags=re.I):
             for identifier in identifiers(spdx(name, self.source)):
                 if identifier not in COMMON_TEXTS:
                     self.text_names.setdefault(identifier, set()).add(
-                        EXCEPTION_OF.get(identifier, name))
+                        EXCEPTION_OF.get(identifier, name)
+                    )
         return spdx(stanza.licence, self.source)
 
     def objects(self, dwarfdump, path, members):
@@ -280,18 +342,30 @@ class Classifier:
             shown = f"{path}({member})" if member else path
             if member not in held:
                 fail(f"{shown}: the archive holds no such member")
-            sources = sorted({source for source in (source_path(unit, self.source, self.version)
-                                                    for unit in units.get((path, member), []))
-                              if source})
+            sources = sorted(
+                {
+                    source
+                    for source in (
+                        source_path(unit, self.source, self.version)
+                        for unit in units.get((path, member), [])
+                    )
+                    if source
+                }
+            )
             if not sources and member:
                 named = unnamed_source(self.source, os.path.basename(path), member)
                 sources = [named] if named else []
             if not sources:
-                fail(f"{shown}: its debug information names no source file, so no stanza of "
-                     f"{self.copyright_file} can be found for it: name its source in "
-                     "tools/provenance/licences.py")
-            entry = {"member": member, "sources": sources,
-                     "license": combined(self.licence(source, shown) for source in sources)}
+                fail(
+                    f"{shown}: its debug information names no source file, so no stanza of "
+                    f"{self.copyright_file} can be found for it: name its source in "
+                    "tools/provenance/licences.py"
+                )
+            entry = {
+                "member": member,
+                "sources": sources,
+                "license": combined(self.licence(source, shown) for source in sources),
+            }
             # A name an archive holds twice: the link map does not tell which copy it took.
             if len(held[member]) == 1:
                 entry.update(digests(held[member][0]))
@@ -304,8 +378,10 @@ class Classifier:
         for name in sorted(self.text_names.get(identifier, ())):
             for patterns, text in self.copyright.texts(name):
                 where = f"Files: {' '.join(patterns)}" if patterns else f"License: {name}"
-                parts.append(f"{identifier}, as the Debian copyright file of {self.package} "
-                             f"gives it ({where}):\n\n{text}\n")
+                parts.append(
+                    f"{identifier}, as the Debian copyright file of {self.package} "
+                    f"gives it ({where}):\n\n{text}\n"
+                )
         return parts
 
 
@@ -325,12 +401,20 @@ def prose_text(identifier, copyright_files):
 def summary(components):
     rows = [("component", "version", "Debian source", "licence (SPDX)", "programs")]
     for component in components:
-        rows.append((component["package"], component["version"],
-                     f"{component['source']} {component['source_version']}",
-                     component["license"], ", ".join(component["programs"])))
+        rows.append(
+            (
+                component["package"],
+                component["version"],
+                f"{component['source']} {component['source_version']}",
+                component["license"],
+                ", ".join(component["programs"]),
+            )
+        )
     widths = [max(len(row[column]) for row in rows) for column in range(4)]
-    table = "\n".join("  ".join(value.ljust(width) for value, width in zip(row, widths)) + "  " +
-                      row[4] for row in rows)
+    table = "\n".join(
+        "  ".join(value.ljust(width) for value, width in zip(row, widths)) + "  " + row[4]
+        for row in rows
+    )
     # Where a copyright file tells its files' licences apart, the licence of each object.
     detail = []
     for component in components:
@@ -340,8 +424,11 @@ def summary(components):
         by_licence = {}
         for file in component["files"]:
             for entry in file["objects"]:
-                shown = (f"{os.path.basename(file['path'])}({entry['member']})" if entry["member"]
-                         else os.path.basename(file["path"]))
+                shown = (
+                    f"{os.path.basename(file['path'])}({entry['member']})"
+                    if entry["member"]
+                    else os.path.basename(file["path"])
+                )
                 by_licence.setdefault(entry["license"], []).append(shown)
         for licence in sorted(by_licence):
             detail.append(f"  {licence}:\n")
@@ -358,20 +445,32 @@ def summary(components):
         "not contain, whose texts are not here. The SBOM beside this folder lists the same\n"
         "components, with their files, the objects the links took and the source packages they\n"
         "were built from.\n"
-        "\n" + table + "\n" +
-        ("" if not detail else
-         "\nWhere a component's copyright file gives the licence of each of its source files, the\n"
-         "licence of each object the links took from it, from its source file's stanza:\n" +
-         "".join(detail)))
+        "\n"
+        + table
+        + "\n"
+        + (
+            ""
+            if not detail
+            else "\nWhere a component's copyright file gives the licence of each of its source "
+            "files, the\nlicence of each object the links took from it, from its source file's "
+            "stanza:\n" + "".join(detail)
+        )
+    )
 
 
 def objects_of(component, file, members, classifier, dwarfdump):
     if classifier:
         return classifier.objects(dwarfdump, file["path"], members)
     held = archive_members(file["path"]) if members else {}
-    return [dict(member=member, sources=[], license=component["license"],
-                 **(digests(held[member][0]) if len(held.get(member, [])) == 1 else {}))
-            for member in members]
+    return [
+        dict(
+            member=member,
+            sources=[],
+            license=component["license"],
+            **(digests(held[member][0]) if len(held.get(member, [])) == 1 else {}),
+        )
+        for member in members
+    ]
 
 
 def write_texts(notices, components, classifiers):
@@ -388,11 +487,16 @@ def write_texts(notices, components, classifiers):
         if identifier in PROSE_TEXTS:
             text = prose_text(identifier, [component["copyright_file"] for component in naming])
         else:
-            text = "\n".join(part for component in naming
-                             for part in classifiers[component["package"]].texts(identifier))
+            text = "\n".join(
+                part
+                for component in naming
+                for part in classifiers[component["package"]].texts(identifier)
+            )
         if not text:
-            fail(f"no text of {identifier} is in the copyright file of "
-                 f"{', '.join(component['package'] for component in naming)}")
+            fail(
+                f"no text of {identifier} is in the copyright file of "
+                f"{', '.join(component['package'] for component in naming)}"
+            )
         with open(target, "w", encoding="utf-8") as stream:
             stream.write(text)
 
@@ -400,29 +504,35 @@ def write_texts(notices, components, classifiers):
 def licences_mode(args, dwarfdump):
     """The second form: each object's source files and licence."""
     if len(args) < 4:
-        fail("usage: runtime_components.py --licences --dwarfdump=TOOL COPYRIGHT SOURCE VERSION "
-             "FILE [MEMBER...]")
+        fail(
+            "usage: runtime_components.py --licences --dwarfdump=TOOL COPYRIGHT SOURCE VERSION "
+            "FILE [MEMBER...]"
+        )
     copyright_file, source, version, path = args[:4]
     classifier = Classifier(copyright_file, os.path.basename(copyright_file), source, version)
     if classifier.copyright is None:
         fail(f"{copyright_file} is not a machine-readable copyright file")
     for entry in classifier.objects(dwarfdump, path, args[4:]):
-        print(f"{entry['member'] or os.path.basename(path)}\t{' '.join(entry['sources'])}\t"
-              f"{entry['license']}")
+        print(
+            f"{entry['member'] or os.path.basename(path)}\t{' '.join(entry['sources'])}\t"
+            f"{entry['license']}"
+        )
     return 0
 
 
 def main(argv):
     def option(name):
-        return next((arg[len(name):] for arg in argv[1:] if arg.startswith(name)), None)
+        return next((arg[len(name) :] for arg in argv[1:] if arg.startswith(name)), None)
 
     args = [arg for arg in argv[1:] if not arg.startswith(("--dwarfdump=", "--apt-cache="))]
     dwarfdump, apt_cache = option("--dwarfdump="), option("--apt-cache=")
     if args[:1] == ["--licences"]:
         return licences_mode(args[1:], dwarfdump)
     if len(args) < 3:
-        fail("usage: runtime_components.py OUT_DIR COMPILER [--dwarfdump=TOOL] [--apt-cache=DIR] "
-             "PROGRAM=RECORD...")
+        fail(
+            "usage: runtime_components.py OUT_DIR COMPILER [--dwarfdump=TOOL] [--apt-cache=DIR] "
+            "PROGRAM=RECORD..."
+        )
     out_dir, compiler = args[0], args[1]
     # One file may reach the links by several names (/lib and /usr/lib, a symbolic link): it is
     # counted once, by the first name.
@@ -448,12 +558,14 @@ def main(argv):
         package = owner[path].split(":")[0]
         if package not in described:
             fail(f"dpkg-query does not describe {owner[path]}, which owns {path}")
-        component = components.setdefault(package, dict(described[package], files=[],
-                                                        programs=set()))
+        component = components.setdefault(
+            package, dict(described[package], files=[], programs=set())
+        )
         with open(path, "rb") as stream:
             data = stream.read()
-        component["files"].append(dict(path=path, members=sorted(members_of[path]),
-                                       **digests(data)))
+        component["files"].append(
+            dict(path=path, members=sorted(members_of[path]), **digests(data))
+        )
         component["programs"] |= used_by[path]
 
     notices = os.path.join(out_dir, "notices")
@@ -470,20 +582,28 @@ def main(argv):
         if not os.path.isfile(copyright_file):
             fail(f"{component['package']} has no {copyright_file}")
         component["copyright_file"] = copyright_file
-        classifier = Classifier(copyright_file, component["package"], component["source"],
-                                component["source_version"])
+        classifier = Classifier(
+            copyright_file, component["package"], component["source"], component["source_version"]
+        )
         component["by_object"] = classifier.copyright is not None
         if component["by_object"]:
             classifiers[component["package"]] = classifier
         else:
             component["license"] = licence_of(component["source"])
         for file in component["files"]:
-            file["objects"] = objects_of(component, file, file.pop("members"),
-                                         classifier if component["by_object"] else None,
-                                         dwarfdump)
+            file["objects"] = objects_of(
+                component,
+                file,
+                file.pop("members"),
+                classifier if component["by_object"] else None,
+                dwarfdump,
+            )
             # An object file, not an archive, is its own one object.
-            file["license"] = (combined(entry["license"] for entry in file["objects"])
-                               if file["objects"] else component["license"])
+            file["license"] = (
+                combined(entry["license"] for entry in file["objects"])
+                if file["objects"]
+                else component["license"]
+            )
         if component["by_object"]:
             component["license"] = combined(file["license"] for file in component["files"])
         shutil.copyfile(copyright_file, os.path.join(notices, "copyright", component["package"]))
@@ -496,9 +616,16 @@ def main(argv):
         del component["copyright_file"]
     with open(os.path.join(out_dir, "components.json"), "w", encoding="utf-8") as stream:
         # "license": what the programs' runtime code is under, all components together.
-        json.dump({"compiler": described[compiler_package.split(":")[0]], "components": ordered,
-                   "license": combined(component["license"] for component in ordered)},
-                  stream, indent=2, sort_keys=True)
+        json.dump(
+            {
+                "compiler": described[compiler_package.split(":")[0]],
+                "components": ordered,
+                "license": combined(component["license"] for component in ordered),
+            },
+            stream,
+            indent=2,
+            sort_keys=True,
+        )
         stream.write("\n")
     return 0
 

@@ -53,11 +53,15 @@ def properties(filenames, executable, archive, structured=False):
     """The file names and the classification every component carries, in the names of BSI
     TR-03183-2's taxonomy."""
     return [{"name": "bsi:component:filename", "value": name} for name in filenames] + [
-        {"name": "bsi:component:executable",
-         "value": "executable" if executable else "non-executable"},
+        {
+            "name": "bsi:component:executable",
+            "value": "executable" if executable else "non-executable",
+        },
         {"name": "bsi:component:archive", "value": "archive" if archive else "no archive"},
-        {"name": "bsi:component:structured",
-         "value": "structured" if structured else "unstructured"},
+        {
+            "name": "bsi:component:structured",
+            "value": "structured" if structured else "unstructured",
+        },
     ]
 
 
@@ -70,8 +74,10 @@ def organisation(text):
 
 
 def hashes(data):
-    return [{"alg": "SHA-256", "content": hashlib.sha256(data).hexdigest()},
-            {"alg": "SHA-512", "content": hashlib.sha512(data).hexdigest()}]
+    return [
+        {"alg": "SHA-256", "content": hashlib.sha256(data).hexdigest()},
+        {"alg": "SHA-512", "content": hashlib.sha512(data).hexdigest()},
+    ]
 
 
 def concluded(expression):
@@ -82,55 +88,90 @@ def object_component(ref, file, entry):
     """An archive's member that the links took, with its licence and, where the archive holds
     one member of its name, its hashes."""
     return {
-        "type": "file", "bom-ref": f"{ref}#{file['path']}({entry['member']})",
-        "name": entry["member"], "licenses": concluded(entry["license"]),
-        "hashes": [{"alg": alg, "content": entry[alg]} for alg in ("SHA-256", "SHA-512")
-                   if alg in entry],
-        "properties": properties([entry["member"]], False, False) +
-        [{"name": "console_suite:source", "value": source} for source in entry["sources"]],
+        "type": "file",
+        "bom-ref": f"{ref}#{file['path']}({entry['member']})",
+        "name": entry["member"],
+        "licenses": concluded(entry["license"]),
+        "hashes": [
+            {"alg": alg, "content": entry[alg]} for alg in ("SHA-256", "SHA-512") if alg in entry
+        ],
+        "properties": properties([entry["member"]], False, False)
+        + [{"name": "console_suite:source", "value": source} for source in entry["sources"]],
     }
 
 
 def runtime_component(component):
     ref = purl(component["package"], component["version"], component["architecture"])
-    ancestors = [dict(type="library", name=component["source"], version=component["source_version"],
-                      purl=purl(component["source"], component["source_version"], "source"),
-                      properties=[{"name": RELATION, "value": "source"}])]
+    ancestors = [
+        dict(
+            type="library",
+            name=component["source"],
+            version=component["source_version"],
+            purl=purl(component["source"], component["source_version"], "source"),
+            properties=[{"name": RELATION, "value": "source"}],
+        )
+    ]
     for used in component["built_using"]:
-        ancestors.append(dict(type="library", name=used["name"], version=used["version"],
-                              purl=purl(used["name"], used["version"], "source"),
-                              properties=[{"name": RELATION, "value": "built-using"}]))
+        ancestors.append(
+            dict(
+                type="library",
+                name=used["name"],
+                version=used["version"],
+                purl=purl(used["name"], used["version"], "source"),
+                properties=[{"name": RELATION, "value": "built-using"}],
+            )
+        )
     files = []
     for file in component["files"]:
         name = os.path.basename(file["path"])
         members = [entry for entry in file["objects"] if entry["member"]]
         # An object file's own source files; an archive's members, each a component of its own,
         # such as the C++ ABI library's objects in the WebAssembly libc++.a.
-        sources = [source for entry in file["objects"] if not entry["member"]
-                   for source in entry["sources"]]
-        files.append({
-            "type": "file", "bom-ref": f"{ref}#{file['path']}", "name": name,
-            "licenses": concluded(file["license"]),
-            "hashes": [{"alg": alg, "content": file[alg]} for alg in ("SHA-256", "SHA-512")],
-            "properties": properties([name], False, name.endswith(".a")) +
-            [{"name": "console_suite:path", "value": file["path"]}] +
-            [{"name": "console_suite:source", "value": source} for source in sources],
-            **({"components": [object_component(ref, file, entry) for entry in members]}
-               if members else {}),
-        })
+        sources = [
+            source
+            for entry in file["objects"]
+            if not entry["member"]
+            for source in entry["sources"]
+        ]
+        files.append(
+            {
+                "type": "file",
+                "bom-ref": f"{ref}#{file['path']}",
+                "name": name,
+                "licenses": concluded(file["license"]),
+                "hashes": [{"alg": alg, "content": file[alg]} for alg in ("SHA-256", "SHA-512")],
+                "properties": properties([name], False, name.endswith(".a"))
+                + [{"name": "console_suite:path", "value": file["path"]}]
+                + [{"name": "console_suite:source", "value": source} for source in sources],
+                **(
+                    {"components": [object_component(ref, file, entry) for entry in members]}
+                    if members
+                    else {}
+                ),
+            }
+        )
     names = [os.path.basename(file["path"]) for file in component["files"]]
     return {
-        "type": "library", "bom-ref": ref, "supplier": {"name": "Debian"},
+        "type": "library",
+        "bom-ref": ref,
+        "supplier": {"name": "Debian"},
         "manufacturer": organisation(component["maintainer"]),
-        "name": component["package"], "version": component["version"],
+        "name": component["package"],
+        "version": component["version"],
         "licenses": concluded(component["license"]),
         "purl": ref,
         # The package as Debian delivers it, its .deb, where the machine's apt lists name it.
-        **({"hashes": [{"alg": "SHA-256", "content": component["deb"]["SHA256"]}]}
-           if component.get("deb") else {}),
-        "properties": properties(names, False, False) +
-        ([{"name": "console_suite:debian:filename", "value": component["deb"]["Filename"]}]
-         if component.get("deb") else []),
+        **(
+            {"hashes": [{"alg": "SHA-256", "content": component["deb"]["SHA256"]}]}
+            if component.get("deb")
+            else {}
+        ),
+        "properties": properties(names, False, False)
+        + (
+            [{"name": "console_suite:debian:filename", "value": component["deb"]["Filename"]}]
+            if component.get("deb")
+            else []
+        ),
         "components": files,
         "pedigree": {"ancestors": ancestors},
     }
@@ -138,9 +179,23 @@ def runtime_component(component):
 
 def main():
     parser = argparse.ArgumentParser(description="Writes the SBOM of an installed tree.")
-    for option in ("components", "root", "output", "name", "version", "description", "target",
-                   "archive", "source-archive", "vendor", "contact", "licence", "compiler-id",
-                   "cmake-version", "release-date"):
+    for option in (
+        "components",
+        "root",
+        "output",
+        "name",
+        "version",
+        "description",
+        "target",
+        "archive",
+        "source-archive",
+        "vendor",
+        "contact",
+        "licence",
+        "compiler-id",
+        "cmake-version",
+        "release-date",
+    ):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--program", action="append", required=True, metavar="NAME=PATH")
     # What else the archive ships that a user runs, such as the WebAssembly launcher.
@@ -163,8 +218,10 @@ def main():
 
     vendor = {"name": args.vendor, "contact": [{"name": args.vendor, "email": args.contact}]}
     runtime = [runtime_component(component) for component in found["components"]]
-    ref_of = {component["package"]: entry["bom-ref"]
-              for component, entry in zip(found["components"], runtime)}
+    ref_of = {
+        component["package"]: entry["bom-ref"]
+        for component, entry in zip(found["components"], runtime)
+    }
 
     def installed(pair):
         """NAME=PATH: the name, the path below the root, and the installed file's bytes."""
@@ -179,31 +236,49 @@ def main():
     for pair in args.program:
         name, path, data = installed(pair)
         used = [component for component in found["components"] if name in component["programs"]]
-        programs.append({
-            "type": "application", "bom-ref": f"program:{name}", "supplier": vendor,
-            "manufacturer": vendor, "name": name, "version": args.version,
-            "licenses": concluded(combined([args.licence] +
-                                           [component["license"] for component in used])),
-            "hashes": hashes(data),
-            "properties": properties([os.path.basename(path)], True, False) +
-            [{"name": "console_suite:path", "value": path}],
-        })
-        dependencies.append({"ref": f"program:{name}", "dependsOn": sorted(
-            ref_of[component["package"]] for component in used)})
+        programs.append(
+            {
+                "type": "application",
+                "bom-ref": f"program:{name}",
+                "supplier": vendor,
+                "manufacturer": vendor,
+                "name": name,
+                "version": args.version,
+                "licenses": concluded(
+                    combined([args.licence] + [component["license"] for component in used])
+                ),
+                "hashes": hashes(data),
+                "properties": properties([os.path.basename(path)], True, False)
+                + [{"name": "console_suite:path", "value": path}],
+            }
+        )
+        dependencies.append(
+            {
+                "ref": f"program:{name}",
+                "dependsOn": sorted(ref_of[component["package"]] for component in used),
+            }
+        )
     shipped = []
     for pair in args.file:
         name, path, data = installed(pair)
-        shipped.append({
-            "type": "file", "bom-ref": f"file:{name}", "supplier": vendor,
-            "manufacturer": vendor, "name": name, "version": args.version,
-            "licenses": [{"expression": args.licence, "acknowledgement": "concluded"}],
-            "hashes": hashes(data),
-            "properties": properties([os.path.basename(path)], True, False) +
-            [{"name": "console_suite:path", "value": path}],
-        })
+        shipped.append(
+            {
+                "type": "file",
+                "bom-ref": f"file:{name}",
+                "supplier": vendor,
+                "manufacturer": vendor,
+                "name": name,
+                "version": args.version,
+                "licenses": [{"expression": args.licence, "acknowledgement": "concluded"}],
+                "hashes": hashes(data),
+                "properties": properties([os.path.basename(path)], True, False)
+                + [{"name": "console_suite:path", "value": path}],
+            }
+        )
         dependencies.append({"ref": f"file:{name}", "dependsOn": []})
-    dependencies.insert(0, {"ref": args.name, "dependsOn": [
-        entry["bom-ref"] for entry in programs + shipped]})
+    dependencies.insert(
+        0, {"ref": args.name, "dependsOn": [entry["bom-ref"] for entry in programs + shipped]}
+    )
     dependencies += [{"ref": entry["bom-ref"], "dependsOn": []} for entry in runtime]
 
     compiler = found["compiler"]
@@ -217,25 +292,47 @@ def main():
         "metadata": {
             "timestamp": when.strftime("%Y-%m-%dT%H:%M:%SZ"),
             "lifecycles": [{"phase": "build"}],
-            "tools": {"components": [
-                {"type": "application", "name": tool_name, "version": compiler["version"],
-                 "supplier": {"name": "Debian"},
-                 "purl": purl(compiler["package"], compiler["version"], compiler["architecture"]),
-                 "description": f"the C++ compiler, from the Debian package {compiler['package']}"},
-                {"type": "application", "name": "CMake", "version": args.cmake_version,
-                 "description": "builds, installs and packs the programs and writes this SBOM"},
-            ]},
+            "tools": {
+                "components": [
+                    {
+                        "type": "application",
+                        "name": tool_name,
+                        "version": compiler["version"],
+                        "supplier": {"name": "Debian"},
+                        "purl": purl(
+                            compiler["package"], compiler["version"], compiler["architecture"]
+                        ),
+                        "description": "the C++ compiler, from the Debian package "
+                        f"{compiler['package']}",
+                    },
+                    {
+                        "type": "application",
+                        "name": "CMake",
+                        "version": args.cmake_version,
+                        "description": "builds, installs and packs the programs and writes this "
+                        "SBOM",
+                    },
+                ]
+            },
             "authors": [{"name": args.vendor, "email": args.contact}],
             "manufacturer": vendor,
             "supplier": vendor,
             "component": {
-                "type": "application", "bom-ref": args.name, "supplier": vendor,
-                "manufacturer": vendor, "name": args.name, "version": args.version,
+                "type": "application",
+                "bom-ref": args.name,
+                "supplier": vendor,
+                "manufacturer": vendor,
+                "name": args.name,
+                "version": args.version,
                 "description": args.description,
                 "licenses": [{"license": {"id": args.licence, "acknowledgement": "declared"}}],
-                "externalReferences": [{
-                    "type": "source-distribution", "url": args.source_archive,
-                    "comment": "the source archive of the same release, beside this archive"}],
+                "externalReferences": [
+                    {
+                        "type": "source-distribution",
+                        "url": args.source_archive,
+                        "comment": "the source archive of the same release, beside this archive",
+                    }
+                ],
                 # The archive, which holds this SBOM.
                 "properties": properties([args.archive], False, True, structured=True),
             },
@@ -244,8 +341,10 @@ def main():
         "components": programs + shipped + runtime,
         "dependencies": dependencies,
         "compositions": [
-            {"aggregate": "complete",
-             "dependencies": [args.name] + [entry["bom-ref"] for entry in programs + shipped]},
+            {
+                "aggregate": "complete",
+                "dependencies": [args.name] + [entry["bom-ref"] for entry in programs + shipped],
+            },
             {"aggregate": "unknown", "dependencies": [entry["bom-ref"] for entry in runtime]},
         ],
     }
