@@ -114,5 +114,7 @@ if(SUITE_DEVELOPER_MODE)
     reuse:reuse
     clang-format:clang-format
     cmake-format:cmake-format
-    shellcheck:shellcheck)
+    shellcheck:shellcheck
+    black:black
+    flake8:flake8)
 endif()
