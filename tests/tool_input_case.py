@@ -38,6 +38,10 @@ SETUP is "-" or what the case is given in WORK_DIR besides:
     doubled_slash             a.tar.gz with a/README.md and a//README.md, which tar unpacks over it
     trailing_garbage          a.tar.gz with bytes after its gzip stream
     huge_member               a.tar.gz whose one member says it holds 2 GiB
+    after_invalid_header      a.tar.gz with a/README.md, a header whose checksum is zeroed, and
+                              then a/bin/evil, a symbolic link to /etc/passwd
+    after_end                 a.tar.gz with a/README.md and the archive's end, and then a/bin/evil
+    zeros_after_end           a.tar.gz with a/README.md and then 2 MiB of zeros, 2 KiB packed
     endless_input             nothing, but standard input is /dev/zero, which has no end
     non_utf8_name             a\xff.tar.gz, a text file whose name is no UTF-8
     file                      a regular file, file
@@ -96,6 +100,29 @@ def huge_member():
     info.size, info.mode = 2 << 30, 0o755
     with gzip.GzipFile(WORK / "a.tar.gz", "wb", mtime=0) as packed:
         packed.write(info.tobuf(format=tarfile.GNU_FORMAT))
+
+
+def member(name, data=b"", kind=tarfile.REGTYPE, target=""):
+    """A tar member's blocks: its header and its data."""
+    info = tarfile.TarInfo(name)
+    info.size, info.type, info.linkname, info.mode = len(data), kind, target, 0o644
+    return info.tobuf(format=tarfile.GNU_FORMAT) + data + bytes(-len(data) % tarfile.BLOCKSIZE)
+
+
+def tar_blocks(*blocks):
+    """a.tar.gz of these blocks as they are."""
+    with gzip.GzipFile(WORK / "a.tar.gz", "wb", mtime=0) as packed:
+        for block in blocks:
+            packed.write(block)
+
+
+def invalid(header):
+    """The member with its header's checksum zeroed, which tar skips as an invalid header."""
+    return header[:148] + bytes(8) + header[156:]
+
+
+EVIL = member("a/bin/evil", kind=tarfile.SYMTYPE, target="/etc/passwd")
+END = bytes(2 * tarfile.BLOCKSIZE)
 
 
 def with_sbom_text(text, files=None):
@@ -260,6 +287,14 @@ SETUPS = {
         open(WORK / "a.tar.gz", "ab").write(b"garbage\n"),
     ),
     "huge_member": huge_member,
+    "after_invalid_header": lambda: tar_blocks(
+        member("a/README.md", b"readme\n"),
+        invalid(member("a/share/hidden", b"hidden\n")),
+        EVIL,
+        END,
+    ),
+    "after_end": lambda: tar_blocks(member("a/README.md", b"readme\n"), END, EVIL, END),
+    "zeros_after_end": lambda: tar_blocks(member("a/README.md", b"readme\n"), END, bytes(2 << 20)),
     "endless_input": lambda: None,
     "non_utf8_name": lambda: (WORK / os.fsdecode(b"a\xff.tar.gz")).write_bytes(b"not gzip\n"),
     "file": lambda: (WORK / "file").write_text("a file\n", encoding="utf-8"),

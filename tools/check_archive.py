@@ -60,6 +60,10 @@ HEAD = 4096
 # The most an archive of the suite's may unpack to: a few MiB are its files; more is refused
 # before it is read, so that a check ends in bounded time.
 TOTAL_LIMIT = 1 << 30
+# The most of a .tar.gz that may be no member's: its end, two zero blocks padded to a record of
+# 10 KiB, and then nothing. Tar reads on past zero blocks and invalid headers a block at a time:
+# a limit keeps a stream of them from taking that long.
+PADDING_LIMIT = 1 << 20
 
 
 class Fault(ValueError):
@@ -125,11 +129,56 @@ def within_limit(total, size):
     return total + size
 
 
+class Unpacked:
+    """The tar stream of a .tar.gz, read within the limits; end is where the last member's data
+    ends."""
+
+    def __init__(self, packed):
+        self.packed, self.total, self.end = packed, 0, 0
+
+    def read(self, size):
+        try:
+            block = self.packed.read(size)
+        except gzip.BadGzipFile as error:
+            # Another gzip stream may follow one, but nothing else may.
+            if self.total and str(error).startswith("Not a gzipped file"):
+                raise Fault("has bytes after the end of its gzip stream") from error
+            raise
+        self.total = within_limit(self.total, len(block))
+        if self.total - self.end > PADDING_LIMIT:
+            raise Fault(
+                f"holds more than {PADDING_LIMIT >> 20} MiB that are no member's, which "
+                "no archive of the suite does"
+            )
+        return block
+
+
+def tar_members(raw):
+    """(TarInfo, its data or None) of each member of the .tar.gz raw, as GNU tar extracts them:
+    on past an invalid header, a zero block and the archive's end. An archive that tar reads
+    as one has its members one after the other, each header right after the member before."""
+    with gzip.GzipFile(fileobj=raw) as packed:
+        unpacked, total = Unpacked(packed), 0
+        with tarfile.open(fileobj=unpacked, mode="r|", ignore_zeros=True) as stream:
+            for info in stream:
+                if info.offset != unpacked.end:
+                    raise Fault(
+                        f"holds {info.name} after an invalid header or its end, which GNU "
+                        "tar extracts"
+                    )
+                # Where this member ends, and the next one's header starts.
+                unpacked.end = stream.offset
+                total = within_limit(total, info.size)
+                yield info, stream.extractfile(info) if info.isreg() else None
+            # What follows the archive's end is its padding, and then the gzip stream must end.
+            while unpacked.read(BLOCK):
+                pass
+
+
 def read_tar(archive, base):
-    files, times, seen, total = {}, set(), set(), 0
-    with gzip.GzipFile(archive) as packed, tarfile.open(fileobj=packed, mode="r|") as stream:
-        for info in stream:
-            total = within_limit(total, info.size)
+    files, times, seen = {}, set(), set()
+    with open(archive, "rb") as raw:
+        for info, data in tar_members(raw):
             kind = (
                 "a folder"
                 if info.isdir()
@@ -150,15 +199,8 @@ def read_tar(archive, base):
             times.add(info.mtime)
             if info.isreg():
                 member = Member(info.mode & 0o7777, path, base)
-                member.feed(stream.extractfile(info), info.name)
+                member.feed(data, info.name)
                 files[path] = member
-        # What follows the archive's end is its padding, and then the gzip stream must end:
-        # anything after it is no part of a .tar.gz.
-        try:
-            while block := packed.read(BLOCK):
-                total = within_limit(total, len(block))
-        except gzip.BadGzipFile as error:
-            raise Fault("has bytes after the end of its gzip stream") from error
     if len(times) > 1:
         raise Fault(f"its members have {len(times)} different times, not one")
     return files
