@@ -42,11 +42,17 @@ SETUP is "-" or what the case is given in WORK_DIR besides:
                               then a/bin/evil, a symbolic link to /etc/passwd
     after_end                 a.tar.gz with a/README.md and the archive's end, and then a/bin/evil
     zeros_after_end           a.tar.gz with a/README.md and then 2 MiB of zeros, 2 KiB packed
+    fifo                      a.tar.gz, a FIFO, which no one writes
+    fifo_sbom                 a.tar.gz that holds an SBOM, and a FIFO beside it, a.cdx.json
+    device                    a.tar.gz, a symbolic link to /dev/zero
     endless_input             nothing, but standard input is /dev/zero, which has no end
     non_utf8_name             a\xff.tar.gz, a text file whose name is no UTF-8
     file                      a regular file, file
     proc                      nothing; skipped where there is no /proc/1, in which no folder can
                               be made
+
+The FIFOs are skipped where this file system has none, and device where /dev/zero is not a
+character device.
 
 ARGUMENTS are separated by spaces, "-" for none; ENVIRONMENT is "-" or NAME=VALUE items separated
 by spaces. In them and in EXPECTED, @work@ stands for WORK_DIR and @ff@ for the byte 0xff.
@@ -59,6 +65,7 @@ import io
 import json
 import os
 import shutil
+import stat
 import subprocess
 import sys
 import tarfile
@@ -123,6 +130,10 @@ def invalid(header):
 
 EVIL = member("a/bin/evil", kind=tarfile.SYMTYPE, target="/etc/passwd")
 END = bytes(2 * tarfile.BLOCKSIZE)
+
+
+def fifo(name):
+    os.mkfifo(WORK / name)
 
 
 def with_sbom_text(text, files=None):
@@ -295,6 +306,13 @@ SETUPS = {
     ),
     "after_end": lambda: tar_blocks(member("a/README.md", b"readme\n"), END, EVIL, END),
     "zeros_after_end": lambda: tar_blocks(member("a/README.md", b"readme\n"), END, bytes(2 << 20)),
+    "fifo": lambda: fifo("a.tar.gz"),
+    "fifo_sbom": lambda: (
+        with_sbom({"components": []}),
+        (WORK / "a.cdx.json").unlink(),
+        fifo("a.cdx.json"),
+    ),
+    "device": lambda: (WORK / "a.tar.gz").symlink_to("/dev/zero"),
     "endless_input": lambda: None,
     "non_utf8_name": lambda: (WORK / os.fsdecode(b"a\xff.tar.gz")).write_bytes(b"not gzip\n"),
     "file": lambda: (WORK / "file").write_text("a file\n", encoding="utf-8"),
@@ -306,6 +324,16 @@ def unexpressed():
     """Why this machine cannot express the case, or None."""
     if SETUP == "proc" and not os.path.isdir("/proc/1"):
         return "there is no /proc/1, in which no folder can be made"
+    if SETUP.startswith("fifo"):
+        try:
+            fifo("probe")
+        except OSError as error:
+            return f"no FIFO can be made here: {error.strerror}"
+        (WORK / "probe").unlink()
+    if SETUP == "device" and not (
+        os.path.exists("/dev/zero") and stat.S_ISCHR(os.stat("/dev/zero").st_mode)
+    ):
+        return "/dev/zero is not a character device here"
     return None
 
 

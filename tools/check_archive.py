@@ -129,6 +129,40 @@ def within_limit(total, size):
     return total + size
 
 
+def open_regular(path):
+    """The file at path, opened to be read, if it is a regular file: a FIFO would keep its reader
+    waiting for a writer, and a device need never end."""
+    kind = file_kind(os.stat(path).st_mode)
+    if kind is None:
+        # Checked again on what was opened, which may no longer be what was looked at.
+        descriptor = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY | os.O_CLOEXEC)
+        kind = file_kind(os.fstat(descriptor).st_mode)
+        if kind is None:
+            os.set_blocking(descriptor, True)
+            return os.fdopen(descriptor, "rb")
+        os.close(descriptor)
+    raise Fault(f"is {kind}, not a regular file")
+
+
+def file_kind(mode):
+    """What a file of that mode is, unless it is a regular file."""
+    if stat.S_ISREG(mode):
+        return None
+    return (
+        "a folder"
+        if stat.S_ISDIR(mode)
+        else "a FIFO"
+        if stat.S_ISFIFO(mode)
+        else "a character device"
+        if stat.S_ISCHR(mode)
+        else "a block device"
+        if stat.S_ISBLK(mode)
+        else "a socket"
+        if stat.S_ISSOCK(mode)
+        else "no regular file"
+    )
+
+
 class Unpacked:
     """The tar stream of a .tar.gz, read within the limits; end is where the last member's data
     ends."""
@@ -177,7 +211,7 @@ def tar_members(raw):
 
 def read_tar(archive, base):
     files, times, seen = {}, set(), set()
-    with open(archive, "rb") as raw:
+    with open_regular(archive) as raw:
         for info, data in tar_members(raw):
             kind = (
                 "a folder"
@@ -208,7 +242,7 @@ def read_tar(archive, base):
 
 def read_zip(archive, base):
     files, times, seen, total = {}, set(), set(), 0
-    with zipfile.ZipFile(archive) as stream:
+    with open_regular(archive) as raw, zipfile.ZipFile(raw) as stream:
         for info in stream.infolist():
             total = within_limit(total, info.file_size)
             path = relative(info.filename, base, seen)
@@ -316,11 +350,14 @@ def check_sbom(archive, base, files):
     inside = bytes(files[f"{DOC}/{name}"].data)
     beside = os.path.join(os.path.dirname(archive), name)
     try:
-        with open(beside, "rb") as stream:
-            if stream.read(SBOM_LIMIT + 1) != inside:
-                raise Fault(f"holds another SBOM than {beside}")
+        with open_regular(beside) as stream:
+            same = stream.read(SBOM_LIMIT + 1) == inside
     except OSError as error:
         raise Fault(f"cannot read the SBOM beside it, {beside}: {error.strerror}") from error
+    except Fault as error:
+        raise Fault(f"cannot read the SBOM beside it, {beside}: it {error}") from error
+    if not same:
+        raise Fault(f"holds another SBOM than {beside}")
     try:
         sbom = json.loads(inside)
     except RecursionError as error:
