@@ -45,6 +45,8 @@ SETUP is "-" or what the case is given in WORK_DIR besides:
     fifo                      a.tar.gz, a FIFO, which no one writes
     fifo_sbom                 a.tar.gz that holds an SBOM, and a FIFO beside it, a.cdx.json
     device                    a.tar.gz, a symbolic link to /dev/zero
+    zip_encrypted             a.zip with a/README.md, encrypted
+    zip_method                a.zip with a/README.md, compressed by method 99
     endless_input             nothing, but standard input is /dev/zero, which has no end
     non_utf8_name             a\xff.tar.gz, a text file whose name is no UTF-8
     file                      a regular file, file
@@ -69,6 +71,7 @@ import stat
 import subprocess
 import sys
 import tarfile
+import zipfile
 from pathlib import Path
 
 TOOL, WORK, SETUP, ARGUMENTS, ENVIRONMENT, STATUS, EXPECTED = sys.argv[1:8]
@@ -134,6 +137,20 @@ END = bytes(2 * tarfile.BLOCKSIZE)
 
 def fifo(name):
     os.mkfifo(WORK / name)
+
+
+def zip_archive(patch):
+    """a.zip with a/README.md, each of its headers' bytes then patched: patch(header, offset)
+    where offset is that of the header's flags."""
+    with zipfile.ZipFile(WORK / "a.zip", "w") as stream:
+        info = zipfile.ZipInfo("a/README.md", (1980, 1, 1, 0, 0, 0))
+        info.external_attr = 0o100644 << 16
+        stream.writestr(info, b"readme\n")
+    data = bytearray((WORK / "a.zip").read_bytes())
+    # The local header's flags are 6 bytes after its signature, the central directory's 8.
+    for signature, flags in ((b"PK\x03\x04", 6), (b"PK\x01\x02", 8)):
+        patch(data, data.index(signature) + flags)
+    (WORK / "a.zip").write_bytes(data)
 
 
 def with_sbom_text(text, files=None):
@@ -313,6 +330,15 @@ SETUPS = {
         fifo("a.cdx.json"),
     ),
     "device": lambda: (WORK / "a.tar.gz").symlink_to("/dev/zero"),
+    "zip_encrypted": lambda: zip_archive(
+        lambda data, flags: data.__setitem__(flags, data[flags] | 0x1)
+    ),
+    # The method follows the flags.
+    "zip_method": lambda: zip_archive(
+        lambda data, flags: data.__setitem__(
+            slice(flags + 2, flags + 4), (99).to_bytes(2, "little")
+        )
+    ),
     "endless_input": lambda: None,
     "non_utf8_name": lambda: (WORK / os.fsdecode(b"a\xff.tar.gz")).write_bytes(b"not gzip\n"),
     "file": lambda: (WORK / "file").write_text("a file\n", encoding="utf-8"),

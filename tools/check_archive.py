@@ -240,6 +240,10 @@ def read_tar(archive, base):
     return files
 
 
+# The methods Info-ZIP's zip writes an archive of the suite with.
+ZIP_METHODS = {zipfile.ZIP_STORED: "stored", zipfile.ZIP_DEFLATED: "deflated"}
+
+
 def read_zip(archive, base):
     files, times, seen, total = {}, set(), set(), 0
     with open_regular(archive) as raw, zipfile.ZipFile(raw) as stream:
@@ -251,6 +255,13 @@ def read_zip(archive, base):
                 raise Fault(f"{info.filename} is not a file or a folder")
             check_mode(path, stat.S_IMODE(mode), info.is_dir())
             times.add(info.date_time)
+            if info.flag_bits & 0x1:
+                raise Fault(f"{info.filename} is encrypted, which no archive of the suite is")
+            if info.compress_type not in ZIP_METHODS:
+                raise Fault(
+                    f"{info.filename} is compressed by method {info.compress_type}, not "
+                    f"{' or '.join(ZIP_METHODS.values())}"
+                )
             if not info.is_dir():
                 member = Member(stat.S_IMODE(mode), path, base)
                 with stream.open(info) as data:
