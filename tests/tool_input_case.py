@@ -42,6 +42,11 @@ SETUP is "-" or what the case is given in WORK_DIR besides:
                               then a/bin/evil, a symbolic link to /etc/passwd
     after_end                 a.tar.gz with a/README.md and the archive's end, and then a/bin/evil
     zeros_after_end           a.tar.gz with a/README.md and then 2 MiB of zeros, 2 KiB packed
+    extra_file                a.tar.gz with what a build with the shared runtimes installs of the
+                              program bin/hello, and share/extra
+    extra_folder              likewise, and the empty folder share/extra/
+    launcher_without_wasm     likewise, and share/console_suite/wasi-run.mjs, though bin/hello is
+                              no WebAssembly module
     fifo                      a.tar.gz, a FIFO, which no one writes
     fifo_sbom                 a.tar.gz that holds an SBOM, and a FIFO beside it, a.cdx.json
     device                    a.tar.gz, a symbolic link to /dev/zero
@@ -85,15 +90,16 @@ HELLO = {
 
 
 def archive(files, cut=False, links=()):
-    """a.tar.gz with files {path: bytes}, programs in bin/ executable, then links (name, kind,
-    target); the whole of it or its first half."""
+    """a.tar.gz with files {path: bytes}, programs in bin/ executable, a path ending in "/" a
+    folder, then links (name, kind, target); the whole of it or its first half."""
     stream = io.BytesIO()
     with gzip.GzipFile(fileobj=stream, mode="wb", mtime=0) as packed:
         with tarfile.open(fileobj=packed, mode="w") as tar:
             for name, data in files.items():
                 info = tarfile.TarInfo(name)
                 info.size = len(data)
-                info.mode = 0o755 if "/bin/" in name else 0o644
+                info.mode = 0o755 if "/bin/" in name or name.endswith("/") else 0o644
+                info.type = tarfile.DIRTYPE if name.endswith("/") else tarfile.REGTYPE
                 tar.addfile(info, io.BytesIO(data))
             for name, kind, target in links:
                 info = tarfile.TarInfo(name)
@@ -133,6 +139,20 @@ def invalid(header):
 
 EVIL = member("a/bin/evil", kind=tarfile.SYMTYPE, target="/etc/passwd")
 END = bytes(2 * tarfile.BLOCKSIZE)
+
+
+def installed(extra):
+    """a.tar.gz with what a build of the program hello with the shared runtimes installs, and
+    extra {path: bytes}."""
+    archive(
+        {
+            "a/bin/hello": b"hello\n",
+            "a/share/man/man1/hello.1.gz": b"page\n",
+            "a/share/doc/console_suite/README.md": b"readme\n",
+            "a/share/doc/console_suite/LICENSE": b"licence\n",
+            **extra,
+        }
+    )
 
 
 def fifo(name):
@@ -323,6 +343,9 @@ SETUPS = {
     ),
     "after_end": lambda: tar_blocks(member("a/README.md", b"readme\n"), END, EVIL, END),
     "zeros_after_end": lambda: tar_blocks(member("a/README.md", b"readme\n"), END, bytes(2 << 20)),
+    "extra_file": lambda: installed({"a/share/extra": b"extra\n"}),
+    "extra_folder": lambda: installed({"a/share/extra/": b""}),
+    "launcher_without_wasm": lambda: installed({"a/share/console_suite/wasi-run.mjs": b"run\n"}),
     "fifo": lambda: fifo("a.tar.gz"),
     "fifo_sbom": lambda: (
         with_sbom({"components": []}),

@@ -210,7 +210,7 @@ def tar_members(raw):
 
 
 def read_tar(archive, base):
-    files, times, seen = {}, set(), set()
+    files, folders, times, seen = {}, set(), set(), set()
     with open_regular(archive) as raw:
         for info, data in tar_members(raw):
             kind = (
@@ -235,9 +235,11 @@ def read_tar(archive, base):
                 member = Member(info.mode & 0o7777, path, base)
                 member.feed(data, info.name)
                 files[path] = member
+            else:
+                folders.add(path)
     if len(times) > 1:
         raise Fault(f"its members have {len(times)} different times, not one")
-    return files
+    return files, folders
 
 
 # The methods Info-ZIP's zip writes an archive of the suite with.
@@ -245,7 +247,7 @@ ZIP_METHODS = {zipfile.ZIP_STORED: "stored", zipfile.ZIP_DEFLATED: "deflated"}
 
 
 def read_zip(archive, base):
-    files, times, seen, total = {}, set(), set(), 0
+    files, folders, times, seen, total = {}, set(), set(), set(), 0
     with open_regular(archive) as raw, zipfile.ZipFile(raw) as stream:
         for info in stream.infolist():
             total = within_limit(total, info.file_size)
@@ -267,18 +269,20 @@ def read_zip(archive, base):
                 with stream.open(info) as data:
                     member.feed(data, info.filename)
                 files[path] = member
+            else:
+                folders.add(path)
     if len(times) > 1:
         raise Fault(f"its members have {len(times)} different times, not one")
-    return files
+    return files, folders
 
 
 def members(archive, base):
-    """{path below the archive's top folder: Member} of its files."""
+    """({path below the archive's top folder: Member} of its files, {path} of its folders)."""
     try:
         if archive.endswith(".zip"):
-            files = read_zip(archive, base)
+            files, folders = read_zip(archive, base)
         elif archive.endswith(".tar.gz"):
-            files = read_tar(archive, base)
+            files, folders = read_tar(archive, base)
         else:
             raise Fault("is neither a .tar.gz nor a .zip")
     except EOFError as error:
@@ -292,7 +296,7 @@ def members(archive, base):
         raise Fault(f"is not a {kind}: {reason}") from error
     if not files:
         raise Fault("holds no files")
-    return files
+    return files, folders
 
 
 # node, which is at pointer in the SBOM and must be of that kind.
@@ -356,7 +360,8 @@ def check_purls(node, pointer=""):
 
 
 def check_sbom(archive, base, files):
-    """The SBOM's programs with their hashes; the number of its runtime components."""
+    """The SBOM's programs with their hashes; the number of its runtime components, the files
+    it names besides the programs, and the paths of their notices."""
     name = f"{base}.cdx.json"
     inside = bytes(files[f"{DOC}/{name}"].data)
     beside = os.path.join(os.path.dirname(archive), name)
@@ -379,7 +384,7 @@ def check_sbom(archive, base, files):
         raise Fault(f"its SBOM is {json_kinds.KINDS[type(sbom)]}, not an object")
 
     check_purls(sbom)
-    listed, shipped_files = {}, []
+    listed, shipped_files, notices = {}, [], set()
     components = objects(sbom, "", "components")
     for pointer, component in components:
         paths = []
@@ -417,6 +422,7 @@ def check_sbom(archive, base, files):
             library = member(component, pointer, "name", str)
             if f"{DOC}/third-party/copyright/{library}" not in files:
                 raise Fault(f"lacks the copyright file of {library}")
+            notices.add(f"{DOC}/third-party/copyright/{library}")
             # Every licence its expressions name, its files' and their members' too, has its
             # text.
             found = expressions(component, pointer)
@@ -434,6 +440,7 @@ def check_sbom(archive, base, files):
                             f"third-party/licenses/{text_file(identifier)}, the text of "
                             f"{identifier}, is empty"
                         )
+                    notices.add(text)
                     # What a file or an object of the component is under, the component is.
                     if identifier not in named:
                         raise Fault(
@@ -453,7 +460,7 @@ def check_sbom(archive, base, files):
                 raise Fault(f"{path}: its SBOM gives no {alg}")
             if listed[path][alg] != digest:
                 raise Fault(f"{path}: its {alg} is {digest}, the SBOM says {listed[path][alg]}")
-    return len(components) - len(listed) - len(shipped_files), shipped_files
+    return len(components) - len(listed) - len(shipped_files), shipped_files, notices
 
 
 def pe_time_stamp(head):
@@ -468,10 +475,12 @@ def pe_time_stamp(head):
 
 def check(archive, programs, shared_runtime):
     base = os.path.basename(archive).removesuffix(".zip").removesuffix(".tar.gz")
-    files = members(archive, base)
+    files, folders = members(archive, base)
     is_zip = archive.endswith(".zip")
     sbom = f"{DOC}/{base}.cdx.json"
-    components, described = check_sbom(archive, base, files) if sbom in files else (None, [])
+    components, described, notices = (
+        check_sbom(archive, base, files) if sbom in files else (None, [], set())
+    )
 
     shipped = sorted(path[len("bin/") :] for path in files if path.startswith("bin/"))
     wasm = LAUNCHER in files
@@ -507,6 +516,20 @@ def check(archive, programs, shared_runtime):
     for path in wanted:
         if path not in files:
             raise Fault(f"lacks {path}")
+    # Nothing else: what an install of the suite does not put there is no part of its archive.
+    installed = {*wanted, *notices, *(f"bin/{name}" for name in shipped)}
+    if sbom in files:
+        installed.add(sbom)
+    if wasm and all(files[f"bin/{name}"].head.startswith(b"\0asm") for name in shipped):
+        installed.add(LAUNCHER)
+    for path in sorted(files):
+        if path not in installed:
+            raise Fault(f"holds {path}, which no build of the suite installs")
+    holding = {
+        "/".join(path.split("/")[:end]) for path in installed for end in range(path.count("/") + 1)
+    }
+    for path in sorted(folders - holding):
+        raise Fault(f"holds {path}/, which no build of the suite installs")
     if components is not None:
         return (
             f"{archive}: {len(shipped)} programs in one folder with their documentation; its "
