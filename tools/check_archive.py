@@ -561,7 +561,9 @@ class Parser(argparse.ArgumentParser):
     """Bad arguments in one line, named by the tool (prog), as its other faults are."""
 
     def error(self, message):
-        sys.stderr.write(f"{self.prog}: {message} ({self.format_usage().strip()})\n")
+        # The usage as argparse wraps it, in one line.
+        usage = " ".join(self.format_usage().split())
+        sys.stderr.write(f"{self.prog}: {message} ({usage})\n")
         sys.exit(1)
 
 
@@ -576,7 +578,10 @@ def say(archive, message):
 
 
 def main(argv):
-    parser = Parser(prog="tools/check_archive.py")
+    parser = Parser(
+        prog="tools/check_archive.py",
+        usage="%(prog)s [--programs DIR] [--shared-runtime] ARCHIVE...",
+    )
     parser.add_argument(
         "--programs",
         metavar="DIR",
