@@ -52,14 +52,18 @@ SETUP is "-" or what the case is given in WORK_DIR besides:
     device                    a.tar.gz, a symbolic link to /dev/zero
     zip_encrypted             a.zip with a/README.md, encrypted
     zip_method                a.zip with a/README.md, compressed by method 99
+    rpm_text                  a.rpm, a text file
+    rpm_digest_wrong          a.rpm of console_suite, a byte of whose payload is changed, which
+                              unpacks as before
+    rpm_without_digest        a.rpm of console_suite without a digest of its payload
     endless_input             nothing, but standard input is /dev/zero, which has no end
     non_utf8_name             a\xff.tar.gz, a text file whose name is no UTF-8
     file                      a regular file, file
     proc                      nothing; skipped where there is no /proc/1, in which no folder can
                               be made
 
-The FIFOs are skipped where this file system has none, and device where /dev/zero is not a
-character device.
+The rpm_ cases are skipped where rpm or rpm2cpio is not installed, the FIFOs where this file system
+has none, and device where /dev/zero is not a character device.
 
 ARGUMENTS are separated by spaces, "-" for none; ENVIRONMENT is "-" or NAME=VALUE items separated
 by spaces. In them and in EXPECTED, @work@ stands for WORK_DIR and @ff@ for the byte 0xff.
@@ -73,6 +77,7 @@ import json
 import os
 import shutil
 import stat
+import struct
 import subprocess
 import sys
 import tarfile
@@ -171,6 +176,120 @@ def zip_archive(patch):
     for signature, flags in ((b"PK\x03\x04", 6), (b"PK\x01\x02", 8)):
         patch(data, data.index(signature) + flags)
     (WORK / "a.zip").write_bytes(data)
+
+
+def rpm_header(region, tags):
+    """An RPM header: its region, then tags {tag: (type, value)}, a string or a list."""
+    index, store = [], bytearray()
+    for tag, (kind, value) in sorted(tags.items()):
+        store += bytes(-len(store) % {3: 2, 4: 4}.get(kind, 1))
+        index.append(struct.pack(">IIiI", tag, kind, len(store), 1 if kind == 6 else len(value)))
+        if kind == 6:
+            store += value.encode() + b"\0"
+        elif kind == 8:
+            store += b"".join(item.encode() + b"\0" for item in value)
+        else:
+            store += b"".join(struct.pack({3: ">H", 4: ">I"}[kind], item) for item in value)
+    # The region's entry points to its trailer, which holds the size of its index.
+    index.insert(0, struct.pack(">IIiI", region, 7, len(store), 16))
+    store += struct.pack(">IIiI", region, 7, -16 * len(index), 16)
+    return (
+        b"\x8e\xad\xe8\x01"
+        + bytes(4)
+        + struct.pack(">II", len(index), len(store))
+        + b"".join(index)
+        + store
+    )
+
+
+def cpio_member(name, mode, size):
+    """The header and name of a member of a cpio (newc) archive, padded."""
+    fields = [1, mode, 0, 0, 1, 0, size, 0, 0, 0, 0, len(name) + 1, 0]
+    head = b"070701" + b"".join(b"%08X" % field for field in fields) + name.encode() + b"\0"
+    return head + bytes(-len(head) % 4)
+
+
+DOC = "/usr/share/doc/console_suite"
+# What a package of the program hello installs: {path: bytes}.
+PACKAGED = {
+    "/usr/bin/hello": b"hello\n",
+    "/usr/share/man/man1/hello.1.gz": b"page\n",
+    **{
+        f"{DOC}/{name}": b"text\n"
+        for name in ("README.md", "LICENSE", "glibc-source.txt", "third-party/README")
+    },
+}
+CPIO_TRAILER = cpio_member("TRAILER!!!", 0, 0)
+
+
+def rpm(payload=None, listed=None, digest=True, changed=False):
+    """a.rpm of console_suite for x86_64, whose header lists PACKAGED, /usr/bin/hello of listed
+    bytes where given, with a payload: (gzip stream, its size unpacked), or that of PACKAGED;
+    with the digests of its header and, where digest, its payload; where changed, a byte of that
+    payload changed after them: one of its gzip stream's time, which unpacks as before."""
+    names = sorted(PACKAGED)
+    if payload is None:
+        cpio = (
+            b"".join(
+                cpio_member(
+                    "." + name, 0o100755 if "/bin/" in name else 0o100644, len(PACKAGED[name])
+                )
+                + PACKAGED[name]
+                + bytes(-len(PACKAGED[name]) % 4)
+                for name in names
+            )
+            + CPIO_TRAILER
+        )
+        payload = (gzip.compress(cpio, mtime=0), len(cpio))
+    payload, size = payload
+    folders = sorted({name.rsplit("/", 1)[0] + "/" for name in names})
+    sizes = [
+        listed if listed and name == "/usr/bin/hello" else len(PACKAGED[name]) for name in names
+    ]
+    tags = {
+        1000: (6, "console_suite"),
+        1001: (6, "1.0.0"),
+        1002: (6, "1"),
+        1021: (6, "linux"),
+        1022: (6, "x86_64"),
+        1028: (4, sizes),
+        1030: (3, [0o100755 if "/bin/" in name else 0o100644 for name in names]),
+        1039: (8, ["root"] * len(names)),
+        1040: (8, ["root"] * len(names)),
+        # rpmlib(PayloadFilesHavePrefix) <= 4.0-1, as rpmbuild writes it.
+        1048: (4, [0x1000000 | 0x8 | 0x2]),
+        1049: (8, ["rpmlib(PayloadFilesHavePrefix)"]),
+        1050: (8, ["4.0-1"]),
+        1116: (4, [folders.index(name.rsplit("/", 1)[0] + "/") for name in names]),
+        1117: (8, [name.rsplit("/", 1)[1] for name in names]),
+        1118: (8, folders),
+        1124: (6, "cpio"),
+        1125: (6, "gzip"),
+        1126: (6, "9"),
+    }
+    if digest:
+        # The payload's SHA-256 (algorithm 8).
+        tags.update({5092: (8, [hashlib.sha256(payload).hexdigest()]), 5093: (4, [8])})
+    header = rpm_header(63, tags)
+    # The header's SHA-256, the size of header and payload, and the payload's unpacked.
+    signature = rpm_header(
+        62,
+        {
+            273: (6, hashlib.sha256(header).hexdigest()),
+            1000: (4, [len(header) + len(payload)]),
+            1007: (4, [size]),
+        },
+    )
+    lead = (
+        b"\xed\xab\xee\xdb\x03\x00"
+        + struct.pack(">HH", 0, 1)
+        + b"console_suite-1.0.0-1".ljust(66, b"\0")
+        + struct.pack(">HH", 1, 5)
+        + bytes(16)
+    )
+    if changed:
+        payload = payload[:4] + bytes([payload[4] ^ 1]) + payload[5:]
+    (WORK / "a.rpm").write_bytes(lead + signature + bytes(-len(signature) % 8) + header + payload)
 
 
 def with_sbom_text(text, files=None):
@@ -362,6 +481,9 @@ SETUPS = {
             slice(flags + 2, flags + 4), (99).to_bytes(2, "little")
         )
     ),
+    "rpm_text": lambda: (WORK / "a.rpm").write_text("not a package\n", encoding="utf-8"),
+    "rpm_digest_wrong": lambda: rpm(changed=True),
+    "rpm_without_digest": lambda: rpm(digest=False),
     "endless_input": lambda: None,
     "non_utf8_name": lambda: (WORK / os.fsdecode(b"a\xff.tar.gz")).write_bytes(b"not gzip\n"),
     "file": lambda: (WORK / "file").write_text("a file\n", encoding="utf-8"),
@@ -373,6 +495,10 @@ def unexpressed():
     """Why this machine cannot express the case, or None."""
     if SETUP == "proc" and not os.path.isdir("/proc/1"):
         return "there is no /proc/1, in which no folder can be made"
+    if SETUP.startswith("rpm_"):
+        for command in ("rpm", "rpm2cpio"):
+            if not shutil.which(command):
+                return f"{command}, which reads the package, is not installed (Debian: rpm)"
     if SETUP.startswith("fifo"):
         try:
             fifo("probe")

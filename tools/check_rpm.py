@@ -32,7 +32,13 @@ import tarfile
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lists  # noqa: E402  pylint: disable=wrong-import-position
-from check_archive import Fault, Parser, program_names, shown  # noqa: E402
+from check_archive import (  # noqa: E402  pylint: disable=wrong-import-position
+    Fault,
+    Parser,
+    open_regular,
+    program_names,
+    shown,
+)
 
 NAME = "console_suite"
 DOC = f"/usr/share/doc/{NAME}"
@@ -62,6 +68,10 @@ RPM_414_FEATURES = {
 PAYLOADS = {"xz", "gzip"}
 # The most a package of the suite's may unpack to: a few MiB are its files.
 PAYLOAD_LIMIT = 1 << 30
+# The digests rpm -K must find, and find right: with them, what rpm installs is what was packed.
+DIGESTS = ("Header SHA256 digest", "Payload SHA256 digest")
+# What every RPM package starts with.
+LEAD = b"\xed\xab\xee\xdb"
 
 
 def run(*command, binary=False):
@@ -80,6 +90,42 @@ def run(*command, binary=False):
 
 def query(package, format_):
     return run("rpm", "-qp", "--nosignature", "--nodigest", "--qf", format_, package)
+
+
+def verify_digests(package):
+    """That rpm -K finds the digests of the package's header and payload, and every digest it
+    has right. Not its signature, which only a release gives, with a key rpm may not have."""
+    try:
+        done = subprocess.run(
+            ["rpm", "-Kv", "--nosignature", package],
+            capture_output=True,
+            check=False,
+            env={**os.environ, "LC_ALL": "C"},
+        )
+    except FileNotFoundError as error:
+        raise Fault(
+            "cannot run rpm: it is not on PATH (Debian's package of that name gives " "it)"
+        ) from error
+    found = set()
+    for line in done.stdout.decode(errors="backslashreplace").splitlines()[1:]:
+        name, _, result = line.strip().partition(": ")
+        if result.startswith("NOTFOUND"):
+            continue
+        if not result.startswith("OK"):
+            raise Fault(f"its {name} does not verify (rpm -K: {result.split(' ')[0]})")
+        found.add(name)
+    lines = done.stderr.decode(errors="backslashreplace").strip().splitlines()
+    if not found:
+        # rpm -K does not say that a file is no package at all.
+        with open_regular(package) as stream:
+            if stream.read(4) != LEAD:
+                raise Fault("is not an RPM package")
+        raise Fault(f"rpm cannot read it: {lines[-1] if lines else done.returncode}")
+    for name in DIGESTS:
+        if name not in found:
+            raise Fault(f"has no {name} for rpm -K to verify")
+    if done.returncode != 0:
+        raise Fault(f"rpm -K finds it NOT OK: {lines[-1] if lines else done.returncode}")
 
 
 def payload(package):
@@ -132,6 +178,7 @@ def archive_files(archive):
 
 
 def check(package, programs, archive):
+    verify_digests(package)
     name, arch, compressor = query(package, "%{NAME}\\n%{ARCH}\\n%{PAYLOADCOMPRESSOR}\\n").split(
         "\n"
     )[:3]
