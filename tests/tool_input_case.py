@@ -56,6 +56,11 @@ SETUP is "-" or what the case is given in WORK_DIR besides:
     rpm_digest_wrong          a.rpm of console_suite, a byte of whose payload is changed, which
                               unpacks as before
     rpm_without_digest        a.rpm of console_suite without a digest of its payload
+    rpm_listed_huge           a.rpm of console_suite whose header lists a /usr/bin/hello of 2 GiB
+    rpm_bomb                  a.rpm of console_suite of 2 MiB, whose header lists /usr/bin/hello
+                              of 6 bytes, and whose payload holds it of 2 GiB
+    rpm_cpio_malformed        a.rpm of console_suite whose payload's first header is no cpio
+                              header
     endless_input             nothing, but standard input is /dev/zero, which has no end
     non_utf8_name             a\xff.tar.gz, a text file whose name is no UTF-8
     file                      a regular file, file
@@ -292,6 +297,18 @@ def rpm(payload=None, listed=None, digest=True, changed=False):
     (WORK / "a.rpm").write_bytes(lead + signature + bytes(-len(signature) % 8) + header + payload)
 
 
+def rpm_bomb():
+    """a.rpm whose payload holds /usr/bin/hello of 2 GiB of zeros: gzip streams one after the
+    other, the same 1 KiB that unpacks to 1 MiB 2048 times."""
+    size = 2 << 30
+    zeros = gzip.compress(bytes(1 << 20), mtime=0)
+    head = cpio_member("./usr/bin/hello", 0o100755, size)
+    payload = (
+        gzip.compress(head, mtime=0) + zeros * (size >> 20) + gzip.compress(CPIO_TRAILER, mtime=0)
+    )
+    rpm((payload, len(head) + size + len(CPIO_TRAILER)))
+
+
 def with_sbom_text(text, files=None):
     """An archive that holds an SBOM of that text and files, and its SBOM beside it."""
     archive({SBOM: text, **(files or {})})
@@ -484,6 +501,9 @@ SETUPS = {
     "rpm_text": lambda: (WORK / "a.rpm").write_text("not a package\n", encoding="utf-8"),
     "rpm_digest_wrong": lambda: rpm(changed=True),
     "rpm_without_digest": lambda: rpm(digest=False),
+    "rpm_listed_huge": lambda: rpm(listed=2 << 30),
+    "rpm_bomb": rpm_bomb,
+    "rpm_cpio_malformed": lambda: rpm((gzip.compress(b"070701" + b"Z" * 104, mtime=0), 110)),
     "endless_input": lambda: None,
     "non_utf8_name": lambda: (WORK / os.fsdecode(b"a\xff.tar.gz")).write_bytes(b"not gzip\n"),
     "file": lambda: (WORK / "file").write_text("a file\n", encoding="utf-8"),

@@ -22,17 +22,21 @@ One line for each package; the first fault ends the check with one line on stand
 status 1.
 """
 
+import hashlib
 import os
 import re
 import subprocess
 import sys
 import tarfile
+import tempfile
 
 # Run from the source tree: no bytecode cache is written into it.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import lists  # noqa: E402  pylint: disable=wrong-import-position
 from check_archive import (  # noqa: E402  pylint: disable=wrong-import-position
+    BLOCK,
+    HEAD,
     Fault,
     Parser,
     open_regular,
@@ -70,8 +74,12 @@ PAYLOADS = {"xz", "gzip"}
 PAYLOAD_LIMIT = 1 << 30
 # The digests rpm -K must find, and find right: with them, what rpm installs is what was packed.
 DIGESTS = ("Header SHA256 digest", "Payload SHA256 digest")
+# The longest name, or link target, a member of the payload may have.
+NAME_LIMIT = 4096
 # What every RPM package starts with.
 LEAD = b"\xed\xab\xee\xdb"
+CPIO_HEADER = re.compile(rb"07070[12][0-9A-Fa-f]{104}")
+NOT_CPIO = "its payload is not a cpio archive rpm writes"
 
 
 def run(*command, binary=False):
@@ -128,27 +136,103 @@ def verify_digests(package):
         raise Fault(f"rpm -K finds it NOT OK: {lines[-1] if lines else done.returncode}")
 
 
-def payload(package):
-    """The files of the package's payload: {path: bytes}, from rpm2cpio's cpio (newc)."""
-    data = run("rpm2cpio", package, binary=True)
-    if len(data) > PAYLOAD_LIMIT:
-        raise Fault(f"unpacks to more than {PAYLOAD_LIMIT >> 30} GiB")
-    files, offset = {}, 0
+class Payload:
+    """The cpio archive rpm2cpio writes, read as a stream."""
+
+    def __init__(self, stream):
+        self.stream = stream
+
+    def read(self, size):
+        """size bytes: a payload that ends before them is not what rpm writes."""
+        data = self.stream.read(size)
+        if len(data) != size:
+            raise EOFError(NOT_CPIO)
+        return data
+
+    def skip(self, size, digest=None):
+        """The next size bytes, into digest; their head."""
+        head = b""
+        while size:
+            block = self.read(min(size, BLOCK))
+            size -= len(block)
+            if digest:
+                digest.update(block)
+            head += block[: HEAD - len(head)]
+        return head
+
+
+def read_cpio(stream, entries, sizes):
+    """{path: (SHA-256, head)} of the payload's files. Each member is one the header lists, once,
+    and a file of the size it lists: a payload unpacks to what the header says, or is read no
+    further."""
+    payload, files, seen = Payload(stream), {}, set()
     while True:
-        header = data[offset : offset + 110]
-        if len(header) < 110 or header[:6] not in (b"070701", b"070702"):
-            raise Fault("its payload is not a cpio archive rpm writes")
+        header = payload.read(110)
+        if not CPIO_HEADER.fullmatch(header):
+            raise Fault(NOT_CPIO)
         fields = [int(header[6 + 8 * i : 14 + 8 * i], 16) for i in range(13)]
         mode, size, name_size = fields[1], fields[6], fields[11]
-        name_end = offset + 110 + name_size
-        name = data[offset + 110 : name_end - 1].decode("utf-8", "surrogateescape")
-        start = (name_end + 3) & ~3
+        if not 1 < name_size <= NAME_LIMIT:
+            raise Fault(NOT_CPIO)
+        name = payload.read(name_size + (-(110 + name_size) % 4))[:name_size]
+        if name[-1] != 0 or 0 in name[:-1]:
+            raise Fault(NOT_CPIO)
+        name = name[:-1].decode("utf-8", "surrogateescape")
         if name == "TRAILER!!!":
             return files
         path = "/" + name.removeprefix("./").lstrip("/")
+        if path not in entries:
+            raise Fault(f"its payload holds {path}, which its header does not list")
+        if path in seen:
+            raise Fault(f"its payload holds {path} twice")
+        seen.add(path)
         if mode & 0o170000 == 0o100000:
-            files[path] = data[start : start + size]
-        offset = (start + size + 3) & ~3
+            if size != sizes[path]:
+                raise Fault(
+                    f"its payload's {path} is {size} bytes, not the {sizes[path]} its "
+                    "header lists"
+                )
+            digest = hashlib.sha256()
+            files[path] = (digest, payload.skip(size, digest))
+        elif size > NAME_LIMIT:
+            raise Fault(NOT_CPIO)
+        else:
+            payload.skip(size)
+        payload.skip(-size % 4)
+
+
+def payload_files(package, entries, sizes):
+    """{path: (SHA-256, head)} of the files of the package's payload, from rpm2cpio's cpio."""
+    with tempfile.TemporaryFile() as errors:
+        try:
+            process = subprocess.Popen(["rpm2cpio", package], stdout=subprocess.PIPE, stderr=errors)
+        except FileNotFoundError as error:
+            raise Fault(
+                "cannot run rpm2cpio: it is not on PATH (Debian's package of that name " "gives it)"
+            ) from error
+        fault, ended = None, True
+        try:
+            files = read_cpio(process.stdout, entries, sizes)
+            # rpm writes nothing after the trailer; rpm2cpio checks that it read all it should.
+            if process.stdout.read(BLOCK):
+                raise Fault("its payload goes on after its cpio trailer")
+        except EOFError as error:
+            fault = Fault(str(error))
+        except Fault as error:
+            # What is left is not read: rpm2cpio, which would write it, is ended.
+            process.kill()
+            fault, ended = error, False
+        finally:
+            process.stdout.close()
+            process.wait()
+        # Where rpm2cpio ended by itself, a payload it could not read ends in its own words.
+        if ended and process.returncode != 0:
+            errors.seek(0)
+            lines = errors.read().decode(errors="backslashreplace").strip().splitlines()
+            raise Fault(f"rpm2cpio cannot read it: {lines[-1] if lines else process.returncode}")
+        if fault:
+            raise fault
+    return files
 
 
 def check_elf(path, data, line):
@@ -201,13 +285,14 @@ def check(package, programs, archive):
         if feature.group(1) not in RPM_414_FEATURES:
             raise Fault(f"requires {requirement}, which rpm 4.14 does not have")
 
-    entries = {}
+    entries, sizes = {}, {}
     for entry in query(
-        package, "[%{FILEMODES:octal} %{FILEUSERNAME} %{FILEGROUPNAME} " "%{FILENAMES}\\n]"
+        package,
+        "[%{FILEMODES:octal} %{FILEUSERNAME} %{FILEGROUPNAME} " "%{LONGFILESIZES} %{FILENAMES}\\n]",
     ).splitlines():
-        mode, user, group, path = entry.split(" ", 3)
+        mode, user, group, size, path = entry.split(" ", 4)
         mode = int(mode, 8)
-        entries[path] = mode
+        entries[path], sizes[path] = mode, int(size)
         if (user, group) != ("root", "root"):
             raise Fault(f"{path} belongs to {user}:{group}, not root:root")
         if mode & 0o170000 == 0o040000:
@@ -235,19 +320,22 @@ def check(package, programs, archive):
     for path in needed:
         if path not in entries:
             raise Fault(f"lacks {path}")
+    # The payload is read no further than the header's sizes, which are refused first.
+    if sum(size for path, size in sizes.items() if entries[path] & 0o100000) > PAYLOAD_LIMIT:
+        raise Fault(f"unpacks to more than {PAYLOAD_LIMIT >> 30} GiB")
 
-    files = payload(package)
+    files = payload_files(package, entries, sizes)
     if sorted(files) != sorted(path for path, mode in entries.items() if mode & 0o100000):
         raise Fault("its payload does not hold the files its header lists")
     for program in shipped:
-        check_elf(f"/usr/bin/{program}", files[f"/usr/bin/{program}"], lines[0])
+        check_elf(f"/usr/bin/{program}", files[f"/usr/bin/{program}"][1], lines[0])
     if archive is not None:
         expected = archive_files(archive)
         for path in sorted(expected.keys() ^ files.keys()):
             where = "the archive" if path in expected else "the package"
             raise Fault(f"{path} is only in {where}, not in both")
         for path in sorted(files):
-            if files[path] != expected[path]:
+            if files[path][0].hexdigest() != hashlib.sha256(expected[path]).hexdigest():
                 raise Fault(f"{path} is not the same bytes as in {os.path.basename(archive)}")
     with_archive = f", the files of {os.path.basename(archive)}" if archive else ""
     return (
