@@ -278,13 +278,21 @@ def read_zip(archive, base):
 
 def members(archive, base):
     """({path below the archive's top folder: Member} of its files, {path} of its folders)."""
+    if archive.endswith(".zip"):
+        files, folders = reading(archive, read_zip, base)
+    elif archive.endswith(".tar.gz"):
+        files, folders = reading(archive, read_tar, base)
+    else:
+        raise Fault("is neither a .tar.gz nor a .zip")
+    if not files:
+        raise Fault("holds no files")
+    return files, folders
+
+
+def reading(archive, read, *args):
+    """read(archive, *args), each error of reading the archive as the Fault it is."""
     try:
-        if archive.endswith(".zip"):
-            files, folders = read_zip(archive, base)
-        elif archive.endswith(".tar.gz"):
-            files, folders = read_tar(archive, base)
-        else:
-            raise Fault("is neither a .tar.gz nor a .zip")
+        return read(archive, *args)
     except EOFError as error:
         raise Fault("is truncated") from error
     except (tarfile.TarError, zipfile.BadZipFile, zlib.error, gzip.BadGzipFile) as error:
@@ -294,9 +302,6 @@ def members(archive, base):
         kind = ".zip" if archive.endswith(".zip") else ".tar.gz"
         reason = "not a gzip file" if isinstance(error, gzip.BadGzipFile) else error
         raise Fault(f"is not a {kind}: {reason}") from error
-    if not files:
-        raise Fault("holds no files")
-    return files, folders
 
 
 # node, which is at pointer in the SBOM and must be of that kind.

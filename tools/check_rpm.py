@@ -27,7 +27,6 @@ import os
 import re
 import subprocess
 import sys
-import tarfile
 import tempfile
 
 # Run from the source tree: no bytecode cache is written into it.
@@ -41,7 +40,9 @@ from check_archive import (  # noqa: E402  pylint: disable=wrong-import-position
     Parser,
     open_regular,
     program_names,
+    reading,
     shown,
+    tar_members,
 )
 
 NAME = "console_suite"
@@ -250,18 +251,26 @@ def check_elf(path, data, line):
 
 
 def archive_files(archive):
-    """The regular files of a target's archive, as the RPM installs them: {path: bytes}."""
+    """The regular files of a target's archive, as the RPM installs them: {path: SHA-256}, read
+    as tar extracts them, a block at a time."""
+    return reading(archive, read_archive)
+
+
+def read_archive(archive):
     base = os.path.basename(archive).removesuffix(".tar.gz")
     files = {}
-    with tarfile.open(archive, "r:gz") as tar:
-        for member in tar:
-            if member.isfile():
-                relative = member.name.removeprefix(f"{base}/")
-                files[f"/usr/{relative}"] = tar.extractfile(member).read()
+    with open_regular(archive) as raw:
+        for member, data in tar_members(raw):
+            if data is not None:
+                digest = hashlib.sha256()
+                while block := data.read(BLOCK):
+                    digest.update(block)
+                files[f"/usr/{member.name.removeprefix(f'{base}/')}"] = digest.hexdigest()
     return files
 
 
-def check(package, programs, archive):
+def check(package, programs, archive, expected):
+    """The package's line; expected is {path: SHA-256} of the files of the archive, or None."""
     verify_digests(package)
     name, arch, compressor = query(package, "%{NAME}\\n%{ARCH}\\n%{PAYLOADCOMPRESSOR}\\n").split(
         "\n"
@@ -329,13 +338,12 @@ def check(package, programs, archive):
         raise Fault("its payload does not hold the files its header lists")
     for program in shipped:
         check_elf(f"/usr/bin/{program}", files[f"/usr/bin/{program}"][1], lines[0])
-    if archive is not None:
-        expected = archive_files(archive)
+    if expected is not None:
         for path in sorted(expected.keys() ^ files.keys()):
             where = "the archive" if path in expected else "the package"
             raise Fault(f"{path} is only in {where}, not in both")
         for path in sorted(files):
-            if files[path][0].hexdigest() != hashlib.sha256(expected[path]).hexdigest():
+            if files[path][0].hexdigest() != expected[path]:
                 raise Fault(f"{path} is not the same bytes as in {os.path.basename(archive)}")
     with_archive = f", the files of {os.path.basename(archive)}" if archive else ""
     return (
@@ -359,22 +367,30 @@ def main(argv):
     args = parser.parse_args(argv[1:])
     if args.archive is not None and len(args.packages) > 1:
         parser.error("--archive goes with one package")
-    for package in args.packages:
+    expected = None
+    # The archive first, a fault of it named by it.
+    steps = [] if args.archive is None else [(args.archive, False)]
+    for name, is_package in steps + [(package, True) for package in args.packages]:
         try:
-            if not os.path.isfile(package):
+            if not is_package:
+                expected = archive_files(name)
+                continue
+            if not os.path.isfile(name):
                 raise Fault("is not a file")
             programs = None if args.programs is None else program_names(args.programs)
-            print(check(package, programs, args.archive))
-        except (OSError, tarfile.TarError, lists.ListError) as error:
-            sys.stderr.write(
-                f"tools/check_rpm.py: {shown(package)}: "
-                f"{shown(getattr(error, 'strerror', None) or error)}\n"
-            )
+            print(check(name, programs, args.archive, expected))
+        except (OSError, lists.ListError) as error:
+            say(name, getattr(error, "strerror", None) or error)
             return 1
-        except Fault as error:
-            sys.stderr.write(f"tools/check_rpm.py: {shown(package)}: {shown(error)}\n")
+        except ValueError as error:
+            # A Fault, or a value of the header that is not the number it should be.
+            say(name, error)
             return 1
     return 0
+
+
+def say(name, message):
+    sys.stderr.write(f"tools/check_rpm.py: {shown(name)}: {shown(message)}\n")
 
 
 if __name__ == "__main__":
