@@ -5,7 +5,11 @@
 
     tools/check_archive.py [--programs DIR] [--shared-runtime] ARCHIVE...
 
-For each .tar.gz or .zip:
+For each .tar.gz or .zip, a regular file (a FIFO or a device, as the archive or the SBOM beside
+it, is refused before it is read):
+- its members are read as GNU tar and unzip extract them: a .tar.gz holds nothing after an invalid
+  header or its end, where tar reads on, nor more than 1 MiB that is no member's; a .zip's
+  members are stored or deflated, none encrypted;
 - its members lie in one folder, named as the archive; each is a regular file or a folder (no
   link of any kind, no device), named once; folders have mode 755, files 644 or, in bin/, 755;
   a .tar.gz's owners are root and every member has one and the same time;
@@ -21,7 +25,9 @@ For each .tar.gz or .zip:
   licence its expressions name (its own, its files' and their members'), every file component
   (the WebAssembly launcher, which it must name) the hashes of its file, and every Debian package
   URL is as the purl standard writes it; without an SBOM, static programs' third-party/README
-  says that the notices are missing.
+  says that the notices are missing;
+- it holds no other file, and no folder but theirs: nothing that a build of the suite does not
+  install, such as the launcher beside programs that are not WebAssembly modules.
 One line for each archive; the first fault ends the check with one line on standard error and
 status 1, a fault of the SBOM named by its place, a JSON pointer such as /components/0/hashes.
 Members are read as a stream, a block at a time, so a huge one costs time but not memory.

@@ -6,6 +6,8 @@
     tools/check_rpm.py [--programs DIR] [--archive ARCHIVE] RPM...
 
 For each .rpm (read with rpm and rpm2cpio, Debian's packages of those names):
+- rpm -K finds the digests of its header and its payload, and every digest it has right (not its
+  signature, which only a release gives);
 - it is console_suite, for the RPM architecture a line of cmake/targets.txt names, and each
   program in /usr/bin is an ELF file of that line's class, byte order and machine;
 - rpm 4.14, the oldest still in use (RHEL 8, openSUSE Leap 15), can install it: its payload is
@@ -16,10 +18,14 @@ For each .rpm (read with rpm and rpm2cpio, Debian's packages of those names):
 - /usr/bin holds the programs (with --programs, exactly those of DIR's folders), each with its
   manual page /usr/share/man/man1/<program>.1.gz, and /usr/share/doc/console_suite holds
   README.md, LICENSE, glibc-source.txt and third-party/README;
-- with --archive, the target's archive: it holds the same files with the same bytes, under /usr
-  instead of the archive's folder, and no other.
+- its payload, a cpio archive, holds each file its header lists, of the size it lists, and
+  nothing else; its files are at most 1 GiB;
+- with --archive, the target's archive, read as tools/check_archive.py reads it: it holds the
+  same files with the same bytes, under /usr instead of the archive's folder, and no other.
 One line for each package; the first fault ends the check with one line on standard error and
-status 1.
+status 1, a fault of the archive named by it. The payload is read as rpm2cpio writes it, a block
+at a time and no further than its header's sizes, so that one that unpacks to more stops the
+check at once; the archive's members are read a block at a time too.
 """
 
 import hashlib
