@@ -52,6 +52,18 @@ def one_target_tree(source, tree, env=None, rpm=True):
     return None
 
 
+def run_release(tree, folder, env):
+    """tools/release of tree into folder, without glibc's source as the cases' releases go, and
+    with env; its result, whatever its status."""
+    return subprocess.run(
+        [str(tree / "tools/release"), "--without-glibc-source", str(folder)],
+        env=env,
+        capture_output=True,
+        text=True,
+        check=False,
+    )
+
+
 def report(why):
     """A case's status from what it found: None passed; "FAIL: ..." failed, and is printed;
     anything else is why it was skipped, printed as "skipped: ..."."""

@@ -32,7 +32,7 @@ from pathlib import Path
 
 # Run from the source tree: no bytecode cache is written into it.
 sys.dont_write_bytecode = True
-from release_fixture import GIT, one_target_tree, report  # noqa: E402
+from release_fixture import GIT, one_target_tree, report, run_release  # noqa: E402
 
 RELEASE_OPTIONS = ["--without-glibc-source"]
 WORK_FOLDER = ".console_suite-work"
@@ -170,13 +170,7 @@ def case(source, fixture, name, signal_name, step, holds, status):
     except (OSError, ValueError) as error:
         failures.append(f"DIR holds no whole release: {error}")
     if signal_name == "KILL":
-        again = subprocess.run(
-            [str(tree / "tools/release"), *RELEASE_OPTIONS, str(work / "dir")],
-            env=environment(),
-            capture_output=True,
-            text=True,
-            check=False,
-        )
+        again = run_release(tree, work / "dir", environment())
         if again.returncode != 0:
             failures.append(f"the release run again failed: {again.stderr.strip()}")
         elif (work / "dir" / WORK_FOLDER).exists() or (work / NEXT).exists():

@@ -45,7 +45,7 @@ from pathlib import Path
 
 # Run from the source tree: no bytecode cache is written into it.
 sys.dont_write_bytecode = True
-from release_fixture import one_target_tree, report  # noqa: E402
+from release_fixture import one_target_tree, report, run_release  # noqa: E402
 
 RELEASE_OPTIONS = ["--without-glibc-source"]
 USER = "Test <t@example.org>"
@@ -321,13 +321,7 @@ def signed_case(fixture, work, name):
 
 
 def unsigned_case(fixture, work, expected):
-    release = subprocess.run(
-        [str(fixture / "tree/tools/release"), *RELEASE_OPTIONS, str(work / "dir")],
-        env=environment(),
-        capture_output=True,
-        text=True,
-        check=False,
-    )
+    release = run_release(fixture / "tree", work / "dir", environment())
     if release.returncode != 0:
         return f"FAIL: the release failed: {release.stderr}"
     dest = str(work / "dir")

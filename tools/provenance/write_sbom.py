@@ -102,25 +102,20 @@ def object_component(ref, file, entry):
 
 def runtime_component(component):
     ref = purl(component["package"], component["version"], component["architecture"])
-    ancestors = [
-        dict(
+
+    def ancestor(name, version, relation):
+        return dict(
             type="library",
-            name=component["source"],
-            version=component["source_version"],
-            purl=purl(component["source"], component["source_version"], "source"),
-            properties=[{"name": RELATION, "value": "source"}],
+            name=name,
+            version=version,
+            purl=purl(name, version, "source"),
+            properties=[{"name": RELATION, "value": relation}],
         )
+
+    ancestors = [ancestor(component["source"], component["source_version"], "source")]
+    ancestors += [
+        ancestor(used["name"], used["version"], "built-using") for used in component["built_using"]
     ]
-    for used in component["built_using"]:
-        ancestors.append(
-            dict(
-                type="library",
-                name=used["name"],
-                version=used["version"],
-                purl=purl(used["name"], used["version"], "source"),
-                properties=[{"name": RELATION, "value": "built-using"}],
-            )
-        )
     files = []
     for file in component["files"]:
         name = os.path.basename(file["path"])
