@@ -59,7 +59,8 @@ set(notices_dir ${SUITE_LINK_RECORDS_DIR})
 # The C library the links will take, known before anything is built, so that a release can fetch
 # its source first (tools/glibc_sources.py --libraries).
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
+  # The compiler's mandatory arguments pick its ABI, and with it the library (MIPS n32).
+  separate_arguments(flags UNIX_COMMAND "${CMAKE_CXX_COMPILER_ARG1} ${CMAKE_CXX_FLAGS}")
   execute_process(
     COMMAND ${CMAKE_CXX_COMPILER} ${flags} -print-file-name=libc.a
     OUTPUT_VARIABLE c_library

@@ -50,7 +50,7 @@ def programs(root):
 
 def targets(root):
     """Each target's fields, as tools/lists.py reads cmake/targets.txt: name, toolchain, runner,
-    format, order, machine, abi, rpm, then the packages."""
+    format, order, machine, abi, rpm, compiler, then the packages."""
     try:
         listed = lists.rows("targets", root, allow_empty=True)
     except lists.ListError as error:
@@ -202,7 +202,7 @@ def check_target_table(where, text, listed, problems):
             width_and_order(fields),
             "the host" if fields[2] == "-" else f"`{fields[2]}`",
             "" if fields[7] == "-" else f"`{fields[7]}`",
-            "`" + " ".join(fields[8:]) + "`",
+            "`" + " ".join(fields[len(lists.LISTS["targets"][1]) :]) + "`",
         )
         for target, fields in listed.items()
     }

@@ -1,8 +1,9 @@
 # SPDX-FileCopyrightText: 2026 the console_suite developers
 # SPDX-License-Identifier: MIT
 # The toolchain of the target named by SUITE_TARGET, as cmake/targets.txt describes it. Sets
-# SUITE_TARGET_RUNNER, _FORMAT, _BYTE_ORDER, _MACHINE, _ABI, _RPM and _PACKAGES from its line, finds
-# the runner as SUITE_RUNNER_EXECUTABLE, then takes the compilers from <toolchain>.cmake here.
+# SUITE_TARGET_RUNNER, _FORMAT, _BYTE_ORDER, _MACHINE, _ABI, _RPM, _COMPILER and _PACKAGES from its
+# line, finds the runner as SUITE_RUNNER_EXECUTABLE, then takes the compilers from
+# <toolchain>.cmake here, and the C++ compiler from the line where it names one.
 set(suite_targets_file ${CMAKE_CURRENT_LIST_DIR}/../targets.txt)
 cmake_path(NORMAL_PATH suite_targets_file)
 if(NOT SUITE_TARGET)
@@ -25,7 +26,8 @@ if(NOT suite_target_line)
 endif()
 string(REGEX REPLACE "[ \t]+" ";" suite_target_fields "${suite_target_line}")
 list(POP_FRONT suite_target_fields _ suite_toolchain SUITE_TARGET_RUNNER SUITE_TARGET_FORMAT
-     SUITE_TARGET_BYTE_ORDER SUITE_TARGET_MACHINE SUITE_TARGET_ABI SUITE_TARGET_RPM)
+     SUITE_TARGET_BYTE_ORDER SUITE_TARGET_MACHINE SUITE_TARGET_ABI SUITE_TARGET_RPM
+     SUITE_TARGET_COMPILER)
 set(SUITE_TARGET_PACKAGES ${suite_target_fields})
 
 # The tests run the programs through the runner: without it they would run foreign programs on
@@ -55,4 +57,9 @@ endmacro()
 
 if(NOT suite_toolchain STREQUAL "-")
   include(${CMAKE_CURRENT_LIST_DIR}/${suite_toolchain}.cmake)
+endif()
+# The words after the compiler's name are its mandatory arguments (CMAKE_CXX_COMPILER_ARG1): they
+# reach every compile and link, whatever CMAKE_CXX_FLAGS a packager gives.
+if(NOT SUITE_TARGET_COMPILER STREQUAL "-")
+  string(REPLACE "," ";" CMAKE_CXX_COMPILER "${SUITE_TARGET_COMPILER}")
 endif()
