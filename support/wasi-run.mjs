@@ -47,9 +47,10 @@ try {
   if (!(error instanceof WebAssembly.CompileError)) throw error;
   fail(`cannot run ${program}: not a WebAssembly module`, 1);
 }
+// wasiImport, not getImportObject(), which Debian 12's Node 18 lacks.
+const imports = { wasi_snapshot_preview1: wasi.wasiImport };
 // What WASI needs of a program, checked before instantiation and start would throw: Node's own
 // errors come as stack traces, and its wording changes between versions.
-const imports = wasi.getImportObject();
 for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
   if (kind !== 'function' || typeof imports[from]?.[name] !== 'function') {
     fail(`cannot run ${program}: it imports ${from}.${name}, which WASI does not provide`, 1);
