@@ -52,7 +52,10 @@ const imports = { wasi_snapshot_preview1: wasi.wasiImport };
 // What WASI needs of a program, checked before instantiation and start would throw: Node's own
 // errors come as stack traces, and its wording changes between versions.
 for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
-  if (kind !== 'function' || typeof imports[from]?.[name] !== 'function') {
+  // Own properties only: an inherited one such as wasi_snapshot_preview1.constructor, the WASI
+  // binding's class, makes Node fail an assertion when the module calls it.
+  const provided = Object.hasOwn(imports, from) && Object.hasOwn(imports[from], name);
+  if (kind !== 'function' || !provided || typeof imports[from][name] !== 'function') {
     fail(`cannot run ${program}: it imports ${from}.${name}, which WASI does not provide`, 1);
   }
 }

@@ -9,9 +9,10 @@
 // MODULE is what program.wasm in WORK_DIR is: no_argument (none is given), missing, folder,
 // text, truncated (a module's header, then a section cut short), or a module that is complete
 // but for what its name says: no_start, no_memory, library (it also exports _initialize),
-// foreign_import (it imports env.f), minimal, a program that does nothing, and trap, one that
-// traps as abort() does; or device, the program /dev/zero. STDERR is the line without its end,
-// "-" for nothing.
+// foreign_import (it imports env.f), inherited_import (wasi_snapshot_preview1.constructor, which
+// the WASI object inherits), minimal, a program that does nothing, and trap, one that traps as
+// abort() does; or device, the program /dev/zero. STDERR is the line without its end, "-" for
+// nothing.
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -25,29 +26,39 @@ const section = (id, ...entries) => {
   return [id, body.length, ...body];
 };
 const header = [0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00];
-const voidType = section(1, [0x60, 0x00, 0x00]);
-const oneFunction = section(3, [0x00]);
-const memory = section(5, [0x00, 0x01]);
-const emptyBody = section(10, [0x02, 0x00, 0x0b]);
-// A body of one instruction, unreachable: the trap a C program's abort() ends in.
-const trapBody = section(10, [0x03, 0x00, 0x00, 0x0b]);
-const exportStart = [...name('_start'), 0x00, 0x00];
+// Type 0: () -> ().
+const types = section(1, [0x60, 0x00, 0x00]);
+const wasi = (call, type) => [...name('wasi_snapshot_preview1'), ...name(call), 0x00, type];
+const exportStart = (index) => [...name('_start'), 0x00, index];
 const exportMemory = [...name('memory'), 0x02, 0x00];
 const exportInitialize = [...name('_initialize'), 0x00, 0x00];
-const program = (exports, body = emptyBody) => [...header, ...voidType, ...oneFunction,
-  ...memory, ...section(7, ...exports), ...body];
+// A module of the given function imports, numbered first, and functions of type () -> (), each
+// given as its instructions without the end. Its first function of its own is exported as _start
+// unless exports says otherwise.
+const module = ({ imports = [], code = [[]], exports }) => {
+  const first = imports.length;
+  const body = (instructions) => [instructions.length + 2, 0x00, ...instructions, 0x0b];
+  return [...header, ...types,
+    ...(imports.length ? section(2, ...imports) : []),
+    ...section(3, ...code.map(() => [0x00])),
+    ...section(5, [0x00, 0x01]),
+    ...section(7, ...(exports ?? [exportStart(first), exportMemory])),
+    ...section(10, ...code.map(body))];
+};
+const [unreachable, call] = [0x00, 0x10];
 const modules = {
   text: Buffer.from('caf\xe9\n', 'latin1'),
   truncated: [...header, 0x01, 0x05, 0x01],
-  no_start: program([exportMemory]),
-  no_memory: program([exportStart]),
-  library: program([exportStart, exportMemory, exportInitialize]),
+  no_start: module({ exports: [exportMemory] }),
+  no_memory: module({ exports: [exportStart(0)] }),
+  library: module({ exports: [exportStart(0), exportMemory, exportInitialize] }),
   // The imported function is function 0, exported as _start.
-  foreign_import: [...header, ...voidType,
-    ...section(2, [...name('env'), ...name('f'), 0x00, 0x00]), ...memory,
-    ...section(7, exportStart, exportMemory)],
-  minimal: program([exportStart, exportMemory]),
-  trap: program([exportStart, exportMemory], trapBody),
+  foreign_import: module({ imports: [[...name('env'), ...name('f'), 0x00, 0x00]], code: [],
+    exports: [exportStart(0), exportMemory] }),
+  inherited_import: module({ imports: [wasi('constructor', 0)], code: [[call, 0]] }),
+  minimal: module({}),
+  // One instruction, unreachable: the trap a C program's abort() ends in.
+  trap: module({ code: [[unreachable]] }),
 };
 
 rmSync(workDir, { recursive: true, force: true });
@@ -63,7 +74,8 @@ if (kind === 'folder') {
 }
 
 const argv = ['--no-warnings', launcher, ...(kind === 'no_argument' ? [] : [file])];
-const run = spawnSync(process.execPath, argv, { cwd: workDir, stdio: ['ignore', 'pipe', 'pipe'] });
+const run = spawnSync(process.execPath, argv,
+  { cwd: workDir, stdio: ['ignore', 'pipe', 'pipe'], timeout: 60000 });
 const expected = stderr === '-' ? '' : `${stderr}\n`;
 const problems = [];
 if (run.error) problems.push(`cannot run node: ${run.error.message}`);
@@ -72,6 +84,8 @@ if (run.stderr.toString() !== expected) {
   const [found, wanted] = [run.stderr.toString(), expected].map((text) => JSON.stringify(text));
   problems.push(`standard error: ${found}, not ${wanted}`);
 }
-if (String(run.status) !== status) problems.push(`status ${run.status ?? run.signal}, not ${status}`);
+if (String(run.status) !== status) {
+  problems.push(`status ${run.status ?? run.signal}, not ${status}`);
+}
 for (const problem of problems) console.error(problem);
 process.exitCode = problems.length ? 1 : 0;
