@@ -39,7 +39,7 @@ try {
 } catch (error) {
   fail(`cannot read ${program}: ${error.code ?? error.message}`, 1);
 }
-const wasi = new WASI({ version: 'preview1', args: [program, ...args], env: {}, returnOnExit: true });
+const wasi = new WASI({ version: 'preview1', args: [program, ...args], env: {} });
 let module;
 try {
   module = await WebAssembly.compile(bytes);
@@ -69,14 +69,47 @@ if (exported.get('memory') !== 'memory') {
 if (exported.has('_initialize')) {
   fail(`cannot run ${program}: it exports _initialize, as a library does, not a program`, 1);
 }
-const instance = await WebAssembly.instantiate(module, imports);
-// A trap (abort(), an out-of-bounds access) ends the program as SIGABRT ends a native one: one
-// line, and the status a shell reports for it, never the 1 of the program's own exit(1).
+// Instantiation runs the module's start section, if it has one, and wasi.start then _start.
+// Whatever ends either is one line and the status a native program would get, never Node's stack
+// trace and its status 1: a trap (abort(), an out-of-bounds access), a stack overflow or an
+// uncaught exception ends it as SIGABRT does, 134. proc_exit ends it at once with the low 8 bits
+// of its code, as exit() does: Node's own proc_exit throws, which the module could catch and go on
+// after, and before _start it leaves its code where only wasi.start finds it.
+let started = false;
+imports.wasi_snapshot_preview1.proc_exit = (code) => {
+  // A module that declares proc_exit with an i64 or no parameter passes a BigInt or nothing.
+  const status = typeof code === 'bigint' ? Number(code & 0xffn) : Number(code) & 0xff;
+  if (!started) {
+    fail(`${program} called proc_exit(${code}) in its start section, before _start`, status);
+  }
+  process.exit(status);
+};
+// What ended the module, a line and a status.
+function ending(error) {
+  if (error instanceof WebAssembly.RuntimeError) {
+    // Traps in instantiation, such as a data segment out of bounds, name the call first.
+    const reason = error.message.replace(/^WebAssembly\.\w+\(\): /, '');
+    return [`${program} ended by a WebAssembly trap: ${reason}`, 134];
+  } else if (error instanceof RangeError && /call stack/i.test(error.message)) {
+    return [`${program} ended by a stack overflow`, 134];
+  } else if (error instanceof WebAssembly.Exception) {
+    return [`${program} ended by an uncaught WebAssembly exception`, 134];
+  } else if (!started && error?.code === 'ERR_WASI_NOT_STARTED') {
+    return [`cannot run ${program}: it calls WASI from its start section, before _start`, 1];
+  } else if (!started && error instanceof RangeError) {
+    return [`cannot run ${program}: its memory cannot be allocated`, 1];
+  }
+  // What else ends a module is JavaScript's, such as a TypeError where a module declares a WASI
+  // function with another result and Node's cannot be converted to it.
+  const what = error instanceof Error ? `${error.name}: ${error.message}` : `exception: ${error}`;
+  return [`${program} ended by a JavaScript ${what}`, 134];
+}
 let status;
 try {
+  const instance = await WebAssembly.instantiate(module, imports);
+  started = true;
   status = wasi.start(instance);
 } catch (error) {
-  if (!(error instanceof WebAssembly.RuntimeError)) throw error;
-  fail(`${program} ended by a WebAssembly trap: ${error.message}`, 134);
+  fail(...ending(error));
 }
 process.exit(status);
