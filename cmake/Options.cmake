@@ -50,6 +50,15 @@ set(SUITE_APT_CACHE
       PATH
       "A folder for the notices' apt-cache to keep its package cache in, for the trees that share it"
 )
+# Windows programs signed with Authenticode as they are installed, so that the archive, its SBOM
+# and the installer hold the signed programs.
+set(SUITE_AUTHENTICODE_CERT
+    ""
+    CACHE FILEPATH
+          "Sign the installed Windows programs with this PEM certificate (chain), by osslsigncode")
+set(SUITE_AUTHENTICODE_KEY
+    ""
+    CACHE FILEPATH "The unencrypted PEM private key of SUITE_AUTHENTICODE_CERT")
 set(SUITE_TEST_PROGRAMS_DIR
     ""
     CACHE PATH

@@ -153,6 +153,8 @@ foreach(tree IN ITEMS "${PROJECT_SOURCE_DIR}/build" "${PROJECT_BINARY_DIR}"
   list(APPEND CPACK_SOURCE_IGNORE_FILES "^${tree_pattern}/")
 endforeach()
 
+# Before the SBOM's install script, which hashes the signed programs.
+include(${CMAKE_CURRENT_LIST_DIR}/Authenticode.cmake)
 if(SUITE_RUNTIME_NOTICES)
   include(${CMAKE_CURRENT_LIST_DIR}/RuntimeNotices.cmake)
 endif()

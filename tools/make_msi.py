@@ -4,11 +4,13 @@
 """Makes the Windows installer of a target from its release archive:
 
     tools/make_msi.py ARCHIVE.zip OUT.msi --format PE32|PE32+ --version VERSION --epoch SECONDS
+                      [--sign CERT KEY]
 
 The installer holds exactly the archive's files, under Program Files\\console_suite (Program
 Files (x86) for PE32), made by wixl from cmake/msi/console_suite.wxs.in. The same archive, version
 and time give the same bytes: every identifier is derived from the target, the version and the
-paths, and the installer's own times are the release's.
+paths, and the installer's own times are the release's. With --sign, osslsigncode signs it with
+Authenticode (SHA-256) by the PEM certificate and its key, at that time too.
 """
 import argparse
 import hashlib
@@ -117,7 +119,7 @@ def source(files, target, indent=10):
     return "\n".join(walk(tree, "", 0)), "\n".join(references)
 
 
-def make(archive, out, platform, version, epoch):
+def make(archive, out, platform, version, epoch, sign=None):
     top, files = members(archive)
     prefix = "console_suite-" + version + "-"
     if not top.startswith(prefix):
@@ -165,12 +167,32 @@ def make(archive, out, platform, version, epoch):
                 package_code,
             ],
         ]
+        if sign:
+            steps.append(
+                [
+                    "osslsigncode",
+                    "sign",
+                    "-certs",
+                    sign[0],
+                    "-key",
+                    sign[1],
+                    "-h",
+                    "sha256",
+                    "-time",
+                    str(epoch),
+                    "-in",
+                    "out.msi",
+                    "-out",
+                    "signed.msi",
+                ]
+            )
         for step in steps:
             done = subprocess.run(step, cwd=work, env=env, capture_output=True, text=True)
             if done.returncode != 0:
                 message = (done.stderr or done.stdout).strip().splitlines() or ["no message"]
-                raise Refused(f"{step[2]} failed: {message[-1]}")
-        shutil.copyfile(Path(work, "out.msi"), out)
+                tool = step[2] if step[0] == "faketime" else step[0]
+                raise Refused(f"{tool} failed: {message[-1]}")
+        shutil.copyfile(Path(work, "signed.msi" if sign else "out.msi"), out)
 
 
 def main():
@@ -180,10 +202,12 @@ def main():
     parser.add_argument("--format", required=True, choices=sorted(PLATFORMS))
     parser.add_argument("--version", required=True)
     parser.add_argument("--epoch", required=True, type=int)
+    parser.add_argument("--sign", nargs=2, metavar=("CERT", "KEY"))
     args = parser.parse_args()
     if os.path.lexists(args.out):
         raise Refused(f"{args.out} is in the way")
-    make(args.archive, args.out, args.format, args.version, args.epoch)
+    sign = [os.path.abspath(file) for file in args.sign] if args.sign else None
+    make(args.archive, args.out, args.format, args.version, args.epoch, sign)
 
 
 if __name__ == "__main__":
