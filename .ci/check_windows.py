@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 # SPDX-FileCopyrightText: 2026 the console_suite developers
 # SPDX-License-Identifier: MIT
-"""Checks a release's Windows installers under wine, for continuous integration:
+"""Checks a release's Windows programs and installers, for continuous integration:
 
-    .ci/check_msi.py DIR
+    .ci/check_windows.py DIR [--ca CA.pem]
 
-For each console_suite-<version>-<target>.msi of DIR, in a wine prefix of its own: msiexec
-installs it, each program runs from its installed path and writes its expected.out (CR LF line
-ends) with status 0 and nothing on standard error; an installer of the next version, made by
+With --ca, every program of each Windows archive and every installer carries an Authenticode
+signature that osslsigncode verifies against the certificate authority CA.pem, and a changed
+byte of what it signs fails it; without, none carries one. Then, for each
+console_suite-<version>-<target>.msi of DIR, in one wine prefix of its own: msiexec installs
+it, each program runs from its installed path and writes its expected.out (CR LF line ends) with
+status 0 and nothing on standard error; an installer of the next version, made by
 tools/make_msi.py from the release's archive, replaces it (one entry in the uninstall keys, of
 the new version), this one is then refused as a downgrade, and an uninstall leaves nothing in
-Program Files nor in the uninstall keys. Prints one line per installer; a fault is one line on
+Program Files nor in the uninstall keys. Prints one line per check; a fault is one line on
 standard error, status 1.
 """
 import os
@@ -173,9 +176,64 @@ def check(msi, formats, prefix, work):
     )
 
 
+def osslsigncode(*arguments):
+    done = subprocess.run(["osslsigncode", *arguments], capture_output=True, timeout=60)
+    return done.returncode == 0
+
+
+def signed(name, data, ca, work):
+    """Whether the bytes carry a signature (ca None), or one osslsigncode verifies against ca."""
+    path = work / ("signed" + name.suffix)
+    path.write_bytes(data)
+    if ca is None:
+        (work / "signature").unlink(missing_ok=True)
+        return osslsigncode("extract-signature", "-in", str(path), "-out", str(work / "signature"))
+    return osslsigncode("verify", "-CAfile", str(ca), "-in", str(path))
+
+
+def changed(data, marker):
+    """The bytes with one changed inside what the signature covers: past a marker of the code
+    (the DOS stub's text of a program, the cabinet of an installer)."""
+    at = data.find(marker)
+    if at < 0:
+        raise Failed(f"no {marker!r} to change a byte after")
+    at += len(marker) + 16
+    return data[:at] + bytes([data[at] ^ 1]) + data[at + 1 :]
+
+
+def check_signatures(release, ca, work):
+    files = []
+    for archive in sorted(release.glob("*.zip")):
+        with zipfile.ZipFile(archive) as z:
+            files += [
+                (Path(archive.name, i.filename), z.read(i), b"This program")
+                for i in z.infolist()
+                if i.filename.endswith(".exe")
+            ]
+    files += [(Path(msi.name), msi.read_bytes(), b"MSCF") for msi in sorted(release.glob("*.msi"))]
+    for name, data, marker in files:
+        if ca is None:
+            if signed(name, data, None, work):
+                raise Failed(f"{name}: signed in a release made without --sign-windows")
+            continue
+        if not signed(name, data, ca, work):
+            raise Failed(f"{name}: its Authenticode signature does not verify against {ca}")
+        if signed(name, changed(data, marker), ca, work):
+            raise Failed(f"{name}: its signature verifies with a byte changed")
+    if ca:
+        print(
+            f"{release}: every Windows program and installer ({len(files)}) verifies against"
+            f" {ca.name}, and fails with a byte changed"
+        )
+
+
 def main(argv):
+    ca = None
+    if len(argv) == 4 and argv[2] == "--ca":
+        ca = Path(argv[3]).resolve()
+        argv = argv[:2]
     if len(argv) != 2 or not Path(argv[1]).is_dir():
-        raise Failed("usage: .ci/check_msi.py DIR")
+        raise Failed("usage: .ci/check_windows.py DIR [--ca CA.pem]")
     formats = {
         row["target"]: row["format"]
         for row in lists.rows("targets")
@@ -184,8 +242,9 @@ def main(argv):
     msis = sorted(Path(argv[1]).glob("*.msi"))
     if len(msis) != len(formats):
         raise Failed(f"{argv[1]}: {len(msis)} installers, not one for each of {sorted(formats)}")
-    work = Path(tempfile.mkdtemp(prefix="check_msi."))
+    work = Path(tempfile.mkdtemp(prefix="check_windows."))
     try:
+        check_signatures(Path(argv[1]), ca, work)
         # One prefix for all: each installer leaves it as it found it, which is checked.
         prefix = Prefix(work)
         try:
@@ -201,4 +260,4 @@ if __name__ == "__main__":
     try:
         main(sys.argv)
     except (Failed, lists.ListError, subprocess.SubprocessError, OSError) as error:
-        sys.exit(f".ci/check_msi.py: {error}")
+        sys.exit(f".ci/check_windows.py: {error}")
