@@ -8,10 +8,11 @@ of a runtime library, as a link takes it.
 
 MEMBER is "-" for an object file. COPYRIGHT is "-" for PACKAGE's own copyright file, else a
 fixture's. With status 0, standard output must be the object's line, its name, SOURCE and the
-licence EXPECTED, separated by tabs; otherwise standard error must be the one line EXPECTED, and
-standard output empty. Where PACKAGE or FILE is not installed, the case is skipped. PACKAGE's
-source package and version are read from dpkg's database, which the plain build's PATH (no
-dpkg-query) leaves in place.
+licence EXPECTED, separated by tabs (where FILE holds several members of that name, SOURCE and
+EXPECTED list theirs, separated by ", ", and the lines name which member each is); otherwise
+standard error must be the one line EXPECTED, and standard output empty. Where PACKAGE or FILE
+is not installed, the case is skipped. PACKAGE's source package and version are read from dpkg's
+database, which the plain build's PATH (no dpkg-query) leaves in place.
 """
 
 import os
@@ -70,7 +71,15 @@ def main(dwarfdump, package, path, member, copyright_file, status, source_file, 
         check=False,
     )
     shown = os.path.basename(path) if member == "-" else member
-    wanted = f"{shown}\t{source_file}\t{expected}\n" if status == "0" else ""
+    pairs = list(zip(source_file.split(", "), expected.split(", ")))
+    if len(pairs) > 1:
+        wanted = "".join(
+            f"{shown} (member {number} of the {len(pairs)} of that name)\t{source}\t{licence}\n"
+            for number, (source, licence) in enumerate(pairs, 1)
+        )
+    else:
+        wanted = f"{shown}\t{source_file}\t{expected}\n"
+    wanted = wanted if status == "0" else ""
     wanted_error = "" if status == "0" else f"runtime_components.py: {expected}\n"
     faults = []
     if result.returncode != int(status):

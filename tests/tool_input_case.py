@@ -32,6 +32,9 @@ SETUP is "-" or what the case is given in WORK_DIR besides:
                               third-party/licenses/LGPL-2.1 is empty
     member_licence_outside    likewise, with a member of libc++-14-dev's libc++.a under MIT, which
                               the component's Apache-2.0 WITH LLVM-exception does not name
+    member_without_hashes     likewise, with mingw-w64-x86-64-dev and its texts, its libmingwex.a
+                              with its hashes, and a member of it, strtof.o, with a SHA-256 only
+    bom_ref_twice             likewise, with two members of libmingwex.a of one bom-ref
     purl_encoded              likewise, with a component whose purl percent-encodes its
                               version's ":"
     program_hash_wrong        likewise, with bin/hello, whose SHA-256 is another file's
@@ -319,6 +322,49 @@ def with_sbom(sbom, files=None):
     with_sbom_text(json.dumps(sbom).encode(), files)
 
 
+MINGW_NOTICES = {
+    "a/share/doc/console_suite/third-party/copyright/mingw-w64-x86-64-dev": b"notices\n",
+    "a/share/doc/console_suite/third-party/licenses/ZPL-2.1": b"ZPL\n",
+}
+
+
+def fixture_hashes(text, sha512=True):
+    """The hashes an SBOM gives of a file of that text."""
+    digests = [{"alg": "SHA-256", "content": hashlib.sha256(text).hexdigest()}]
+    if sha512:
+        digests.append({"alg": "SHA-512", "content": hashlib.sha512(text).hexdigest()})
+    return digests
+
+
+def strtof_member(number, sha512=True):
+    """The Nth member strtof.o of libmingwex.a, as the SBOM lists one of several of a name."""
+    return {
+        "type": "file",
+        "bom-ref": f"mingw#libmingwex.a(strtof.o)[{number}]",
+        "name": "strtof.o",
+        "licenses": [{"expression": "ZPL-2.1"}],
+        "hashes": fixture_hashes(b"strtof %d" % number, sha512),
+    }
+
+
+def mingw_component(members):
+    return {
+        "type": "library",
+        "bom-ref": "mingw",
+        "name": "mingw-w64-x86-64-dev",
+        "licenses": [{"expression": "ZPL-2.1"}],
+        "components": [
+            {
+                "type": "file",
+                "name": "libmingwex.a",
+                "licenses": [{"expression": "ZPL-2.1"}],
+                "hashes": fixture_hashes(b"libmingwex"),
+                "components": members,
+            }
+        ],
+    }
+
+
 SETUPS = {
     "-": lambda: None,
     "truncated": lambda: archive(
@@ -406,6 +452,12 @@ SETUPS = {
             "a/share/doc/console_suite/third-party/copyright/libc6-dev": b"notices\n",
             "a/share/doc/console_suite/third-party/licenses/LGPL-2.1": b"",
         },
+    ),
+    "member_without_hashes": lambda: with_sbom(
+        {"components": [mingw_component([strtof_member(1, sha512=False)])]}, MINGW_NOTICES
+    ),
+    "bom_ref_twice": lambda: with_sbom(
+        {"components": [mingw_component([strtof_member(1), strtof_member(1)])]}, MINGW_NOTICES
     ),
     "member_licence_outside": lambda: with_sbom(
         {

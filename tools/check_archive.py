@@ -22,10 +22,11 @@ it, is refused before it is read):
   same bytes as the copy beside the archive, and names every program in bin/ and no other, with
   the SHA-256 and SHA-512 of the file in the archive, and every runtime component has its
   copyright file in third-party/copyright/ and, in third-party/licenses/, the text of every
-  licence its expressions name (its own, its files' and their members'), every file component
-  (the WebAssembly launcher, which it must name) the hashes of its file, and every Debian package
-  URL is as the purl standard writes it; without an SBOM, static programs' third-party/README
-  says that the notices are missing;
+  licence its expressions name (its own, its files' and their members'), and each of its files
+  and their members (two members of one name are two) its SHA-256 and SHA-512; every file
+  component (the WebAssembly launcher, which it must name) the hashes of its file, every Debian
+  package URL is as the purl standard writes it, and no bom-ref is given twice; without an SBOM,
+  static programs' third-party/README says that the notices are missing;
 - it holds no other file, and no folder but theirs: nothing that a build of the suite does not
   install, such as the launcher beside programs that are not WebAssembly modules.
 One line for each archive; the first fault ends the check with one line on standard error and
@@ -341,6 +342,40 @@ def expressions(component, pointer):
     return found
 
 
+# The hashes every file and every archive member of a runtime component carries, and their form.
+NESTED_HASHES = {"SHA-256": re.compile("[0-9a-f]{64}"), "SHA-512": re.compile("[0-9a-f]{128}")}
+
+
+def check_nested(component, pointer):
+    """Each file of a runtime component, and each member of an archive, at any depth, with its
+    SHA-256 and SHA-512: two members of one name are two components, each with its own."""
+    for where, inner in objects(component, pointer, "components", required=False):
+        digests = {
+            member(h, at, "alg", str): member(h, at, "content", str)
+            for at, h in objects(inner, where, "hashes")
+        }
+        for alg, form in NESTED_HASHES.items():
+            if not form.fullmatch(digests.get(alg, "")):
+                raise Fault(f"its SBOM's {where}/hashes has no {alg} of {inner.get('name', where)}")
+        check_nested(inner, where)
+
+
+def check_refs(node, pointer="", seen=None):
+    """No bom-ref in the SBOM twice, so that each names one thing."""
+    seen = {} if seen is None else seen
+    if isinstance(node, dict):
+        items = node.items()
+    else:
+        items = enumerate(node) if isinstance(node, list) else []
+    for key, value in items:
+        if key == "bom-ref" and isinstance(node, dict) and isinstance(value, str):
+            if value in seen:
+                raise Fault(f"its SBOM's {pointer}/bom-ref is {value}, as {seen[value]}/bom-ref is")
+            seen[value] = pointer
+        else:
+            check_refs(value, f"{pointer}/{key}", seen)
+
+
 DEBIAN_PURL = re.compile(
     r"pkg:deb/debian/(?P<name>[^@?#/]+)@(?P<version>[^?#]+)\?arch=(?P<arch>[^&#]+)"
 )
@@ -395,6 +430,7 @@ def check_sbom(archive, base, files):
         raise Fault(f"its SBOM is {json_kinds.KINDS[type(sbom)]}, not an object")
 
     check_purls(sbom)
+    check_refs(sbom)
     listed, shipped_files, notices = {}, [], set()
     components = objects(sbom, "", "components")
     for pointer, component in components:
@@ -458,6 +494,7 @@ def check_sbom(archive, base, files):
                             f"its SBOM's {where} names {identifier}, which the licence "
                             f"of {library} does not"
                         )
+            check_nested(component, pointer)
     shipped = sorted(path for path in files if path.startswith("bin/"))
     if sorted(listed) != shipped:
         raise Fault(f"ships {shipped}, its SBOM lists {sorted(listed)}")

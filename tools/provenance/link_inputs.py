@@ -14,6 +14,13 @@ CMakeFiles/<target>.dir). Anything else is the toolchain's or a user's, wherever
 recorded. An archive the linker opened but took nothing from, and a linker script, are not recorded.
 Whatever else the link writes to standard output is passed on. Paths are bytes, as the file system
 gives them (JSON's \\udcNN for a byte that is no UTF-8).
+
+A member is recorded by its name, or, where the archive holds more than one member of that name
+(libmingwex.a's two strtof.o), as [name, N]: the Nth of them in the archive's order. The trace
+names only "archive(name)"; which one was taken is found from the symbols it gave. Each symbol
+the archive's symbol table lists for those members is traced (-y) in a second link, whose
+"archive(name): definition of SYMBOL" names the one member of that name that defines SYMBOL, where
+only one does. [name, 0] is a name whose member that link does not tell: any of them.
 """
 
 import json
@@ -21,6 +28,10 @@ import os
 import re
 import subprocess
 import sys
+
+# "archive(member): definition of symbol", from -y: lld and wasm-ld on standard output, GNU ld on
+# standard error after its own name and ": ".
+DEFINITION = re.compile(r"^(?P<archive>.+)\((?P<member>[^()]+)\): definition of (?P<symbol>.+)$")
 
 # "(archive)member" from GNU ld, "archive(member)" from lld.
 MEMBER = re.compile(
@@ -36,6 +47,91 @@ def holds_code_itself(path):
     if head.startswith(b"!<arch>"):
         return False
     return not all(byte in b"\t\n\r" or 32 <= byte < 127 for byte in head)
+
+
+def archive_index(path):
+    """The members of an ar archive in its order, as (name, header offset), and its symbol table
+    as (symbol, header offset) in its order; None for what is no ar archive."""
+    with open(path, "rb") as stream:
+        data = stream.read()
+    if not data.startswith(b"!<arch>\n"):
+        return None
+    members, symbols, names, offset = [], [], b"", 8
+    while offset + 60 <= len(data):
+        header = data[offset : offset + 60]
+        name, size = header[:16].decode("ascii", "replace").rstrip(), int(header[48:58])
+        body = data[offset + 60 : offset + 60 + size]
+        if name in ("/", "/SYM64/"):
+            width = 4 if name == "/" else 8
+            count = int.from_bytes(body[:width], "big")
+            starts = [
+                int.from_bytes(body[width * (i + 1) : width * (i + 2)], "big") for i in range(count)
+            ]
+            strings = body[width * (count + 1) :].split(b"\0")[:count]
+            symbols += [(s.decode("utf-8", "surrogateescape"), o) for s, o in zip(strings, starts)]
+        elif name == "//":
+            names = body
+        else:
+            if name.startswith("/") and name[1:].isdigit():
+                start = int(name[1:])
+                name = names[start : names.index(b"/\n", start)].decode("utf-8", "surrogateescape")
+            elif name.startswith("#1/"):
+                name = body[: int(name[3:])].rstrip(b"\0").decode("utf-8", "surrogateescape")
+            members.append((name.removesuffix("/"), offset))
+        offset += 60 + size + size % 2
+    return members, symbols
+
+
+def occurrences(found, command):
+    """found's members that name several of their archive's, as [name, N]: a second link traces
+    the symbols those members define, and one that only one of them defines names it."""
+    # (archive, name) -> {symbol: the numbers N of those of that name that define it}.
+    several = {}
+    for path, members in found.items():
+        index = archive_index(path) if members else None
+        if not index:
+            continue
+        held, symbols = index
+        numbered = {}
+        for name, offset in held:
+            numbered.setdefault(name, {})[offset] = len(numbered.get(name, {})) + 1
+        for name in members:
+            if len(numbered.get(name, {})) > 1:
+                defining = several.setdefault((path, name), {})
+                for symbol, offset in symbols:
+                    if offset in numbered[name]:
+                        defining.setdefault(symbol, set()).add(numbered[name][offset])
+    if not several:
+        return found
+    traced = sorted({symbol for defining in several.values() for symbol in defining})
+    link = subprocess.run(
+        command + [f"-Wl,-y,{symbol}" for symbol in traced], capture_output=True, check=False
+    )
+    taken = {key: set() for key in several}
+    lines = (link.stdout + link.stderr).splitlines() if link.returncode == 0 else []
+    for raw in lines:
+        match = DEFINITION.match(raw.decode(errors="surrogateescape").rstrip("\r\n"))
+        if not match:
+            continue
+        # The archive as the linker named it, after GNU ld's own name where it leads.
+        named = match.group("archive").split(": ")
+        paths = [": ".join(named[start:]) for start in range(len(named))]
+        path = next((p for p in paths if os.path.isfile(os.path.join(os.getcwd(), p))), "")
+        path = os.path.realpath(os.path.join(os.getcwd(), path))
+        for (archive, name), defining in several.items():
+            numbers = defining.get(match.group("symbol"), set())
+            if name == match.group("member") and os.path.realpath(archive) == path:
+                if len(numbers) == 1:
+                    taken[archive, name] |= numbers
+    recorded = {}
+    for path, members in found.items():
+        recorded[path] = set()
+        for name in members:
+            if (path, name) not in several:
+                recorded[path].add(name)
+            else:
+                recorded[path] |= {(name, number) for number in taken[path, name] or {0}}
+    return recorded
 
 
 def own(path, build_tree):
@@ -88,11 +184,17 @@ def main(argv):
         elif holds_code_itself(path):
             found.setdefault(path, set())
     sys.stdout.buffer.write(b"".join(passed_on))
+    found = occurrences(found, command)
 
     os.makedirs(os.path.dirname(os.path.abspath(record)), exist_ok=True)
     with open(record + ".tmp", "w", encoding="ascii") as stream:
         json.dump(
-            {path: sorted(members) for path, members in sorted(found.items())}, stream, indent=1
+            {
+                path: sorted(members, key=lambda m: (m, 0) if isinstance(m, str) else m)
+                for path, members in sorted(found.items())
+            },
+            stream,
+            indent=1,
         )
         stream.write("\n")
     os.replace(record + ".tmp", record)

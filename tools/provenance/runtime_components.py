@@ -7,7 +7,10 @@
     runtime_components.py --licences --dwarfdump=TOOL COPYRIGHT SOURCE VERSION FILE [MEMBER...]
 
 Each RECORD lists the runtime files one program's link used, and the members it took of each
-archive (tools/provenance/link_inputs.py). Each file is mapped to the package that installed it
+archive (tools/provenance/link_inputs.py): a member whose name the archive holds more than once
+is the Nth of them, each such member an object of its own with its own hashes and source, or,
+where the link could not tell which it took, each of them, marked as one the link may have
+taken. Each file is mapped to the package that installed it
 (dpkg-query -S), and each package to its version, its source package and, for the cross
 libraries, the source packages its Built-Using field names (dpkg-query -W). Where the package's
 copyright file is machine-readable, each object the links took (a member, or an object file) has
@@ -235,13 +238,53 @@ def archive_members(path):
     return members
 
 
+def occurrences(path, members):
+    """(name, N, bytes, entry) of each member the links took of the archive at path: N is which
+    of the members of that name it is, in the archive's order, and entry says it where the
+    archive holds several, or that the link may have taken any of them (N 0 in the record); of
+    the object file at path itself where members is empty, (None, 1, bytes, entry)."""
+    if not members:
+        with open(path, "rb") as stream:
+            return [(None, 1, stream.read(), {"member": None})]
+    held, found = archive_members(path), []
+    for name, number in members:
+        if name not in held:
+            fail(f"{path}({name}): the archive holds no such member")
+        several = len(held[name]) > 1
+        if number is not None and not (several and 0 <= number <= len(held[name])):
+            fail(f"{path}({name}): the archive holds no {number}th member of that name")
+        if number is None and several:
+            fail(f"{path}({name}): the archive holds {len(held[name])} of that name")
+        for which in range(1, len(held[name]) + 1) if number == 0 else [number or 1]:
+            entry = {"member": name}
+            if several:
+                entry.update(occurrence=which, of=len(held[name]), candidate=number == 0)
+            found.append((name, which, held[name][which - 1], entry))
+    return found
+
+
+def shown_object(file, entry):
+    """An object as the notices show it: "libmingwex.a(strtof.o)", with which of the members
+    of its name it is where the archive holds several."""
+    name = os.path.basename(file["path"])
+    if not entry["member"]:
+        return name
+    if "occurrence" not in entry:
+        return f"{name}({entry['member']})"
+    which = f"member {entry['occurrence']} of the {entry['of']} of that name"
+    if entry["candidate"]:
+        which += ", or another of them: the link does not tell"
+    return f"{name}({entry['member']}, {which})"
+
+
 def upstream_version(version):
     """A Debian version's upstream part: no epoch, no Debian revision."""
     return version.split(":", 1)[-1].rsplit("-", 1)[0]
 
 
 def compile_units(dwarfdump, paths):
-    """The source files the debug information of each object names, by (file, member or None)."""
+    """The source files the debug information of each object names, by (file, member or None,
+    N): the Nth member of that name, in the archive's order, as llvm-dwarfdump lists them."""
     if not dwarfdump:
         fail(
             "reading which source files the objects were made from needs llvm-dwarfdump "
@@ -263,7 +306,7 @@ def compile_units(dwarfdump, paths):
             f"{dwarfdump} cannot read {' '.join(paths)}: "
             f"{(result.stderr.strip() or 'no message').splitlines()[0]}"
         )
-    units, key, unit = {}, None, None
+    units, key, unit, seen = {}, None, None, {}
     for line in result.stdout.splitlines():
         heading = re.fullmatch(r"(.*):\s+file format \S.*", line)
         if heading:
@@ -278,6 +321,8 @@ def compile_units(dwarfdump, paths):
             )
             key = (path, whole[len(path) + 1 : -1] if path != whole else None) if path else None
             if key:
+                seen[key] = seen.get(key, 0) + 1
+                key = (*key, seen[key])
                 units.setdefault(key, [])
             continue
         if "DW_TAG_compile_unit" in line and key:
@@ -336,18 +381,15 @@ class Classifier:
         """Each object with its source files, licence and hashes: members of the archive at
         path, or the object file at path itself."""
         units = compile_units(dwarfdump, [path])
-        held = archive_members(path) if members else {None: [open(path, "rb").read()]}
         found = []
-        for member in members or [None]:
+        for member, number, body, entry in occurrences(path, members):
             shown = f"{path}({member})" if member else path
-            if member not in held:
-                fail(f"{shown}: the archive holds no such member")
             sources = sorted(
                 {
                     source
                     for source in (
                         source_path(unit, self.source, self.version)
-                        for unit in units.get((path, member), [])
+                        for unit in units.get((path, member, number), [])
                     )
                     if source
                 }
@@ -361,14 +403,11 @@ class Classifier:
                     f"{self.copyright_file} can be found for it: name its source in "
                     "tools/provenance/licences.py"
                 )
-            entry = {
-                "member": member,
-                "sources": sources,
-                "license": combined(self.licence(source, shown) for source in sources),
-            }
-            # A name an archive holds twice: the link map does not tell which copy it took.
-            if len(held[member]) == 1:
-                entry.update(digests(held[member][0]))
+            entry.update(
+                sources=sources,
+                license=combined(self.licence(source, shown) for source in sources),
+                **digests(body),
+            )
             found.append(entry)
         return found
 
@@ -424,12 +463,7 @@ def summary(components):
         by_licence = {}
         for file in component["files"]:
             for entry in file["objects"]:
-                shown = (
-                    f"{os.path.basename(file['path'])}({entry['member']})"
-                    if entry["member"]
-                    else os.path.basename(file["path"])
-                )
-                by_licence.setdefault(entry["license"], []).append(shown)
+                by_licence.setdefault(entry["license"], []).append(shown_object(file, entry))
         for licence in sorted(by_licence):
             detail.append(f"  {licence}:\n")
             detail.extend(f"    {shown}\n" for shown in by_licence[licence])
@@ -461,15 +495,10 @@ def summary(components):
 def objects_of(component, file, members, classifier, dwarfdump):
     if classifier:
         return classifier.objects(dwarfdump, file["path"], members)
-    held = archive_members(file["path"]) if members else {}
     return [
-        dict(
-            member=member,
-            sources=[],
-            license=component["license"],
-            **(digests(held[member][0]) if len(held.get(member, [])) == 1 else {}),
-        )
-        for member in members
+        dict(entry, sources=[], license=component["license"], **digests(body))
+        for _, _, body, entry in occurrences(file["path"], members)
+        if members
     ]
 
 
@@ -512,11 +541,16 @@ def licences_mode(args, dwarfdump):
     classifier = Classifier(copyright_file, os.path.basename(copyright_file), source, version)
     if classifier.copyright is None:
         fail(f"{copyright_file} is not a machine-readable copyright file")
-    for entry in classifier.objects(dwarfdump, path, args[4:]):
-        print(
-            f"{entry['member'] or os.path.basename(path)}\t{' '.join(entry['sources'])}\t"
-            f"{entry['license']}"
-        )
+    # A name the archive holds several times: each of them.
+    held = archive_members(path) if args[4:] else {}
+    members = [
+        (name, 0 if len(held.get(name, [])) > 1 else None) for name in dict.fromkeys(args[4:])
+    ]
+    for entry in classifier.objects(dwarfdump, path, members):
+        shown = entry["member"] or os.path.basename(path)
+        if "occurrence" in entry:
+            shown += f" (member {entry['occurrence']} of the {entry['of']} of that name)"
+        print(f"{shown}\t{' '.join(entry['sources'])}\t{entry['license']}")
     return 0
 
 
@@ -547,7 +581,10 @@ def main(argv):
         for path, members in taken.items():
             path = name_of.setdefault(os.path.realpath(path), path)
             used_by.setdefault(path, set()).add(program)
-            members_of.setdefault(path, set()).update(members)
+            # A member is its name, or [name, N] where the archive holds several of that name.
+            members_of.setdefault(path, set()).update(
+                (member, None) if isinstance(member, str) else tuple(member) for member in members
+            )
 
     owner = owners(sorted(used_by) + [compiler])
     compiler_package = owner.pop(compiler)
@@ -564,7 +601,11 @@ def main(argv):
         with open(path, "rb") as stream:
             data = stream.read()
         component["files"].append(
-            dict(path=path, members=sorted(members_of[path]), **digests(data))
+            dict(
+                path=path,
+                members=sorted(members_of[path], key=lambda m: (m[0], m[1] or 0)),
+                **digests(data),
+            )
         )
         component["programs"] |= used_by[path]
 

@@ -85,17 +85,31 @@ def concluded(expression):
 
 
 def object_component(ref, file, entry):
-    """An archive's member that the links took, with its licence and, where the archive holds
-    one member of its name, its hashes."""
+    """An archive's member that the links took, with its licence and hashes. Where the archive
+    holds several members of its name, each is a component of its own, named in its bom-ref
+    and its console_suite:member property by which of them it is in the archive's order; where
+    the link cannot tell which one it took, each is listed, with its description saying so."""
+    several = "occurrence" in entry
+    which = f"{entry['occurrence']} of {entry['of']}" if several else ""
+    candidate = several and entry["candidate"]
     return {
         "type": "file",
-        "bom-ref": f"{ref}#{file['path']}({entry['member']})",
+        "bom-ref": f"{ref}#{file['path']}({entry['member']})"
+        + (f"[{entry['occurrence']}]" if several else ""),
         "name": entry["member"],
+        **(
+            {
+                "description": f"member {which} named {entry['member']}: the link took one of "
+                "them, and its trace does not tell which, so each is listed"
+            }
+            if candidate
+            else {}
+        ),
         "licenses": concluded(entry["license"]),
-        "hashes": [
-            {"alg": alg, "content": entry[alg]} for alg in ("SHA-256", "SHA-512") if alg in entry
-        ],
+        "hashes": [{"alg": alg, "content": entry[alg]} for alg in ("SHA-256", "SHA-512")],
         "properties": properties([entry["member"]], False, False)
+        + ([{"name": "console_suite:member", "value": which}] if several else [])
+        + ([{"name": "console_suite:member-taken", "value": "unknown"}] if candidate else [])
         + [{"name": "console_suite:source", "value": source} for source in entry["sources"]],
     }
 
