@@ -288,7 +288,10 @@ def main():
     dependencies.insert(
         0, {"ref": args.name, "dependsOn": [entry["bom-ref"] for entry in programs + shipped]}
     )
-    dependencies += [{"ref": entry["bom-ref"], "dependsOn": []} for entry in runtime]
+    # What a runtime library depends on is not known here (its own package's dependencies are
+    # not what the static programs carry): CycloneDX 1.6 says so by a ref without dependsOn,
+    # which an empty list would deny, and by the composition below.
+    dependencies += [{"ref": entry["bom-ref"]} for entry in runtime]
 
     compiler = found["compiler"]
     tool_name = {"GNU": "GCC", "Clang": "Clang"}.get(args.compiler_id, args.compiler_id)
