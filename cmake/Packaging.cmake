@@ -78,7 +78,7 @@ endif()
 # names. Its name is the project's, as its documentation folder is.
 set(CPACK_RPM_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
-set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_RELEASE ${SUITE_RPM_RELEASE})
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # The domain of the contact address.
 set(CPACK_RPM_PACKAGE_URL "https://example.org/console_suite")
@@ -88,7 +88,8 @@ set(CPACK_RPM_PACKAGE_GROUP Applications/Text)
 set(CPACK_RPM_COMPRESSION_TYPE xz)
 set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
 # The folders every distribution's filesystem package owns; the package owns its own below them.
-set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1)
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1
+                                                  /usr/share/licenses)
 # The folders it owns are 0755 whatever the umask of whoever packs; the files' modes are the
 # install rules'.
 set(CPACK_RPM_DEFAULT_DIR_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

@@ -23,3 +23,6 @@ if(month LESS 10)
 endif()
 set(SUITE_RELEASE_DATE ${suite_changelog_0_YEAR}-${month}-${day})
 math(EXPR SUITE_RELEASE_EPOCH "${suite_changelog_0_DAYS} * 86400")
+# The RPM packages' release, the packaging's own revision of the version: the binary packages'
+# and the source RPM's names, console_suite-<version>-<release>.<arch>.rpm, hold it.
+set(SUITE_RPM_RELEASE 1)

@@ -64,6 +64,9 @@ SETUP is "-" or what the case is given in WORK_DIR besides:
                               of 6 bytes, and whose payload holds it of 2 GiB
     rpm_cpio_malformed        a.rpm of console_suite whose payload's first header is no cpio
                               header
+    rpm_licence_unmarked      a.rpm of console_suite whose licences are not marked %license
+    rpm_other_source          a.rpm of console_suite that names console_suite-1.0.0-2.src.rpm
+                              as its source RPM
     endless_input             nothing, but standard input is /dev/zero, which has no end
     non_utf8_name             a\xff.tar.gz, a text file whose name is no UTF-8
     file                      a regular file, file
@@ -218,23 +221,35 @@ def cpio_member(name, mode, size):
 
 
 DOC = "/usr/share/doc/console_suite"
+LICENCES = "/usr/share/licenses/console_suite"
 # What a package of the program hello installs: {path: bytes}.
 PACKAGED = {
     "/usr/bin/hello": b"hello\n",
     "/usr/share/man/man1/hello.1.gz": b"page\n",
+    f"{DOC}/README.md": b"text\n",
     **{
-        f"{DOC}/{name}": b"text\n"
-        for name in ("README.md", "LICENSE", "glibc-source.txt", "third-party/README")
+        f"{LICENCES}/{name}": b"text\n"
+        for name in ("LICENSE", "glibc-source.txt", "third-party/README")
     },
 }
+# rpm's file flag of a %license file.
+LICENSE_FLAG = 1 << 7
 CPIO_TRAILER = cpio_member("TRAILER!!!", 0, 0)
 
 
-def rpm(payload=None, listed=None, digest=True, changed=False):
+def rpm(
+    payload=None,
+    listed=None,
+    digest=True,
+    changed=False,
+    licence=True,
+    source_rpm="console_suite-1.0.0-1.src.rpm",
+):
     """a.rpm of console_suite for x86_64, whose header lists PACKAGED, /usr/bin/hello of listed
     bytes where given, with a payload: (gzip stream, its size unpacked), or that of PACKAGED;
     with the digests of its header and, where digest, its payload; where changed, a byte of that
-    payload changed after them: one of its gzip stream's time, which unpacks as before."""
+    payload changed after them: one of its gzip stream's time, which unpacks as before. Its
+    licences are marked %license where licence, and it names source_rpm as its source RPM."""
     names = sorted(PACKAGED)
     if payload is None:
         cpio = (
@@ -262,8 +277,13 @@ def rpm(payload=None, listed=None, digest=True, changed=False):
         1022: (6, "x86_64"),
         1028: (4, sizes),
         1030: (3, [0o100755 if "/bin/" in name else 0o100644 for name in names]),
+        1037: (
+            4,
+            [LICENSE_FLAG if licence and name.startswith(LICENCES) else 0 for name in names],
+        ),
         1039: (8, ["root"] * len(names)),
         1040: (8, ["root"] * len(names)),
+        1044: (6, source_rpm),
         # rpmlib(PayloadFilesHavePrefix) <= 4.0-1, as rpmbuild writes it.
         1048: (4, [0x1000000 | 0x8 | 0x2]),
         1049: (8, ["rpmlib(PayloadFilesHavePrefix)"]),
@@ -556,6 +576,8 @@ SETUPS = {
     "rpm_listed_huge": lambda: rpm(listed=2 << 30),
     "rpm_bomb": rpm_bomb,
     "rpm_cpio_malformed": lambda: rpm((gzip.compress(b"070701" + b"Z" * 104, mtime=0), 110)),
+    "rpm_licence_unmarked": lambda: rpm(licence=False),
+    "rpm_other_source": lambda: rpm(source_rpm="console_suite-1.0.0-2.src.rpm"),
     "endless_input": lambda: None,
     "non_utf8_name": lambda: (WORK / os.fsdecode(b"a\xff.tar.gz")).write_bytes(b"not gzip\n"),
     "file": lambda: (WORK / "file").write_text("a file\n", encoding="utf-8"),

@@ -14,14 +14,20 @@ For each .rpm (read with rpm and rpm2cpio, Debian's packages of those names):
   xz or gzip, and it requires nothing but rpmlib features that rpm 4.14 has, so no library, no
   shell and no other package;
 - its files are owned by root, the programs 755 and the rest 644, and the only folders it owns
-  are its documentation's, 755;
+  are its documentation's and its licences', 755;
 - /usr/bin holds the programs (with --programs, exactly those of DIR's folders), each with its
-  manual page /usr/share/man/man1/<program>.1.gz, and /usr/share/doc/console_suite holds
-  README.md, LICENSE, glibc-source.txt and third-party/README;
+  manual page /usr/share/man/man1/<program>.1.gz, /usr/share/doc/console_suite holds README.md,
+  and /usr/share/licenses/console_suite holds LICENSE, glibc-source.txt and third-party/README;
+  every file there is marked %license and none %doc, so that rpm installs them even with
+  --excludedocs, and no file elsewhere is marked %license;
+- its header names the source RPM console_suite-<version>-<release>.src.rpm, of its own version
+  and release;
 - its payload, a cpio archive, holds each file its header lists, of the size it lists, and
   nothing else; its files are at most 1 GiB;
 - with --archive, the target's archive, read as tools/check_archive.py reads it: it holds the
-  same files with the same bytes, under /usr instead of the archive's folder, and no other.
+  same files with the same bytes, under /usr instead of the archive's folder, its licences (its
+  documentation folder's LICENSE, glibc-source.txt and third-party/) in the licences' folder, and
+  no other.
 One line for each package; the first fault ends the check with one line on standard error and
 status 1, a fault of the archive named by it. The payload is read as rpm2cpio writes it, a block
 at a time and no further than its header's sizes, so that one that unpacks to more stops the
@@ -53,6 +59,12 @@ from check_archive import (  # noqa: E402  pylint: disable=wrong-import-position
 
 NAME = "console_suite"
 DOC = f"/usr/share/doc/{NAME}"
+LICENCES = f"/usr/share/licenses/{NAME}"
+# What goes from the archive's documentation folder to the licences' folder
+# (cmake/rpm/Licences.cmake).
+MOVED = ("LICENSE", "glibc-source.txt", "third-party")
+# rpm's file flags: %doc and %license.
+DOC_FLAG, LICENSE_FLAG = 1 << 1, 1 << 7
 # The rpmlib features of rpm 4.14 (lib/rpmds.c), which every RPM distribution still supported
 # has; not PayloadIsZstd, which not every build of it reads, nor those of rpm 4.15 and later
 # (CaretInVersions, DynamicBuildRequires, ...).
@@ -271,18 +283,25 @@ def read_archive(archive):
                 digest = hashlib.sha256()
                 while block := data.read(BLOCK):
                     digest.update(block)
-                files[f"/usr/{member.name.removeprefix(f'{base}/')}"] = digest.hexdigest()
+                path = f"/usr/{member.name.removeprefix(f'{base}/')}"
+                for item in MOVED:
+                    if path == f"{DOC}/{item}" or path.startswith(f"{DOC}/{item}/"):
+                        path = LICENCES + path[len(DOC) :]
+                files[path] = digest.hexdigest()
     return files
 
 
 def check(package, programs, archive, expected):
     """The package's line; expected is {path: SHA-256} of the files of the archive, or None."""
     verify_digests(package)
-    name, arch, compressor = query(package, "%{NAME}\\n%{ARCH}\\n%{PAYLOADCOMPRESSOR}\\n").split(
-        "\n"
-    )[:3]
+    name, arch, compressor, source_rpm, version = query(
+        package,
+        "%{NAME}\\n%{ARCH}\\n%{PAYLOADCOMPRESSOR}\\n%{SOURCERPM}\\n%{VERSION}-%{RELEASE}\\n",
+    ).split("\n")[:5]
     if name != NAME:
         raise Fault(f"is the package {name}, not {NAME}")
+    if source_rpm != f"{NAME}-{version}.src.rpm":
+        raise Fault(f"names the source RPM {source_rpm}, not {NAME}-{version}.src.rpm")
     lines = [row for row in lists.rows("targets") if row["rpm"] == arch]
     if not lines:
         raise Fault(f"is for the RPM architecture {arch}, which no line of cmake/targets.txt names")
@@ -303,16 +322,24 @@ def check(package, programs, archive, expected):
     entries, sizes = {}, {}
     for entry in query(
         package,
-        "[%{FILEMODES:octal} %{FILEUSERNAME} %{FILEGROUPNAME} " "%{LONGFILESIZES} %{FILENAMES}\\n]",
+        "[%{FILEMODES:octal} %{FILEUSERNAME} %{FILEGROUPNAME} %{LONGFILESIZES} %{FILEFLAGS} "
+        "%{FILENAMES}\\n]",
     ).splitlines():
-        mode, user, group, size, path = entry.split(" ", 4)
-        mode = int(mode, 8)
+        mode, user, group, size, flags, path = entry.split(" ", 5)
+        mode, flags = int(mode, 8), int(flags)
         entries[path], sizes[path] = mode, int(size)
         if (user, group) != ("root", "root"):
             raise Fault(f"{path} belongs to {user}:{group}, not root:root")
+        licence = path.startswith(f"{LICENCES}/")
+        if mode & 0o170000 == 0o100000 and licence != bool(flags & LICENSE_FLAG):
+            raise Fault(f"{path} is {'not ' if licence else ''}marked %license")
+        if licence and flags & DOC_FLAG:
+            raise Fault(f"{path} is marked %doc, which rpm --excludedocs leaves out")
         if mode & 0o170000 == 0o040000:
-            if path != DOC and not path.startswith(f"{DOC}/"):
-                raise Fault(f"owns the folder {path}, which is not its documentation's")
+            if not any(path == top or path.startswith(f"{top}/") for top in (DOC, LICENCES)):
+                raise Fault(
+                    f"owns the folder {path}, which is not its documentation's or its licences'"
+                )
             wanted = 0o755
         elif mode & 0o170000 == 0o100000:
             wanted = 0o755 if path.startswith("/usr/bin/") else 0o644
@@ -328,9 +355,9 @@ def check(package, programs, archive, expected):
             f"{', '.join(programs)}"
         )
     needed = [f"/usr/share/man/man1/{program}.1.gz" for program in shipped]
+    needed += [f"{DOC}/README.md"]
     needed += [
-        f"{DOC}/{name}"
-        for name in ("README.md", "LICENSE", "glibc-source.txt", "third-party/README")
+        f"{LICENCES}/{name}" for name in ("LICENSE", "glibc-source.txt", "third-party/README")
     ]
     for path in needed:
         if path not in entries:
