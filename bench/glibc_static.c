@@ -1,7 +1,8 @@
 /* SPDX-FileCopyrightText: 2026 the console_suite developers
    SPDX-License-Identifier: MIT */
-/* The least a program can do to write its text: one write(2), then exit. FLOOR_TEXT is the
-   text, given on the compiler's command line. */
+/* glibc's static start-up: a C program that makes one write(2) of the text, then exits, linked
+   statically with glibc, so that what it costs above the physical floor is that start-up alone.
+   FLOOR_TEXT is the text, given on the compiler's command line. */
 #include <unistd.h>
 
 int main(void) {
