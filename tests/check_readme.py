@@ -209,21 +209,48 @@ def check_target_table(where, text, listed, problems):
     compare(where, "target", wanted, found, problems)
 
 
+# The marks between which bench/run writes its table.
+BENCHMARK_MARKS = ("<!-- bench/run writes from here -->", "<!-- bench/run writes up to here -->")
+FIGURE = re.compile(r"\d+(\.\d+)?$")
+
+
 def check_benchmark(where, text, outputs, problems):
-    """The benchmark's table: a row for each program, in bench/run's order, and no other."""
-    block = re.search(r"```text\n(subject .*?)```", text, re.S)
-    if not block:
-        problems.append(f"{where}: the benchmark's section has no table of bench/run's")
+    """The benchmark's table, as bench/run writes it between its marks: a row for each program, in
+    bench/run's order, and no other, each holding a figure in each column, or saying "not
+    measured" (a program added since); the commit the figures were measured at."""
+    begin, end = (text.find(f"\n{mark}\n") for mark in BENCHMARK_MARKS)
+    block = re.search(r"```text\n(subject .*?)```", text[begin:end], re.S)
+    if begin < 0 or end < begin or not block:
+        problems.append(
+            f"{where}: the benchmark's section has no table between bench/run's marks "
+            f"{BENCHMARK_MARKS[0]} and {BENCHMARK_MARKS[1]}"
+        )
         return
-    shown = [
-        line.split()[0]
-        for line in block.group(1).splitlines()[1:]
-        if line.strip() and not line.startswith((" ", "#"))
-    ]
+    lines = block.group(1).splitlines()
+    columns = len(lines[0].split())
+    shown, measured = [], False
+    for line in lines[1:]:
+        fields = line.split()
+        if not fields or line.startswith("#"):
+            continue
+        if not line.startswith(" "):
+            shown.append(fields[0])
+            if fields[1:] == ["not", "measured"]:
+                continue
+            measured = True
+        if len(fields) < columns or not all(FIGURE.match(f) for f in fields[1 - columns :]):
+            problems.append(
+                f"{where}: the benchmark's row '{line.strip()}' is not bench/run's: a figure "
+                f"in each of its {columns - 1} columns, or 'not measured'"
+            )
+    # Figures are of the commit they were measured at.
+    if measured and not re.search(r"\bat commit [0-9a-f]{7,40}\b", text[begin:end]):
+        problems.append(f"{where}: the benchmark's table names no commit it was measured at")
     if shown != sorted(outputs):
         problems.append(
             f"{where}: the benchmark's table has rows for {', '.join(shown)}, not for "
-            f"the programs {', '.join(sorted(outputs))}: run bench/run again"
+            f"the programs {', '.join(sorted(outputs))}: give a program it lacks the row "
+            "'<name>  not measured' in its place, remove the rows of one gone, or run bench/run"
         )
 
 

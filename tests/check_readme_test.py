@@ -42,16 +42,31 @@ COUNT = 'README.md:1: says "{}"; there are {}\n'
 
 BENCHMARK = """## The table and its reading
 
+{marks[0]}
+{measured}
+
 ```text
 subject              instr  /true
 {rows}```
+{marks[1]}
 """
+MEASURED = "Measured by `bench/run` at commit 0123abcd on 2026-01-01: a machine."
+MARKS = ("<!-- bench/run writes from here -->", "<!-- bench/run writes up to here -->")
 
 
-def tree(root, expected, row, console, where, prose, bench=("greet_line", "quiet_line")):
+def bench_table(*rows, measured=MEASURED, marks=MARKS):
+    """The benchmark's section: each row a program measured, with one of true under it, or, given
+    with its figures or words, a row as it stands."""
+    rows = "".join(
+        f"{row}\n" if " " in row else f"{row:<20} 100 0.5\n  true 200 1.0\n" for row in rows
+    )
+    return BENCHMARK.format(marks=marks, measured=measured, rows=rows)
+
+
+def tree(root, expected, row, console, where, prose, bench=bench_table("greet_line", "quiet_line")):
     """The files the checker reads: the README, whose first line is prose, and a document of
     docs/; the sections are in each document that where names, "" for none; docs/BENCH.md holds
-    a benchmark's table with a row for each program of bench, and one of true under it."""
+    bench, a benchmark's section."""
     shutil.rmtree(root, ignore_errors=True)
     for program, output in (("greet_line", expected), ("quiet_line", b"")):
         (root / "programs" / program).mkdir(parents=True)
@@ -64,8 +79,7 @@ def tree(root, expected, row, console, where, prose, bench=("greet_line", "quiet
         if document in where.split():
             text += sections
         (root / document).write_bytes(text.encode())
-    rows = "".join(f"{name:<20} 100 0.5\n  true 200 1.0\n" for name in bench)
-    (root / "docs/BENCH.md").write_text(BENCHMARK.format(rows=rows))
+    (root / "docs/BENCH.md").write_text(bench)
     for name in ("cmake/targets.txt", "cmake/debian/changelog", "CMakeLists.txt"):
         (root / name).write_bytes(b"")
 
@@ -192,24 +206,65 @@ def main():
             COUNT.format("six programs", "2 programs"),
         ),
     ]
-    # The benchmark's table: its rows name the programs, in order.
+    # The benchmark's table, between bench/run's marks: the commit it was measured at, and rows
+    # that name the programs, in order, each with its figures or "not measured".
+    rows_wrong = (
+        "docs/BENCH.md: the benchmark's table has rows for {}, not for the programs greet_line, "
+        "quiet_line: give a program it lacks the row '<name>  not measured' in its place, remove "
+        "the rows of one gone, or run bench/run\n"
+    )
     bench_cases = [
-        (
-            "benchmark_row_missing",
-            ("greet_line",),
-            1,
-            "docs/BENCH.md: the benchmark's table has rows for greet_line, not for the programs "
-            "greet_line, quiet_line: run bench/run again\n",
-        ),
+        ("benchmark_row_missing", bench_table("greet_line"), 1, rows_wrong.format("greet_line")),
         (
             "benchmark_row_of_a_program_gone",
-            ("greet_line", "old_line", "quiet_line"),
+            bench_table("greet_line", "old_line", "quiet_line"),
             1,
-            "docs/BENCH.md: the benchmark's table has rows for greet_line, old_line, quiet_line, "
-            "not for the programs greet_line, quiet_line: run bench/run again\n",
+            rows_wrong.format("greet_line, old_line, quiet_line"),
+        ),
+        (
+            "benchmark_rows_out_of_order",
+            bench_table("quiet_line", "greet_line"),
+            1,
+            rows_wrong.format("quiet_line, greet_line"),
+        ),
+        ("benchmark_not_measured", bench_table("greet_line", "quiet_line  not measured"), 0, ""),
+        (
+            "benchmark_row_made_up",
+            bench_table("greet_line", "quiet_line  fast"),
+            1,
+            "docs/BENCH.md: the benchmark's row 'quiet_line  fast' is not bench/run's: a figure "
+            "in each of its 2 columns, or 'not measured'\n",
+        ),
+        (
+            "benchmark_figure_missing",
+            bench_table("greet_line", "quiet_line           100"),
+            1,
+            "docs/BENCH.md: the benchmark's row 'quiet_line           100' is not bench/run's: "
+            "a figure in each of its 2 columns, or 'not measured'\n",
+        ),
+        (
+            "benchmark_no_commit",
+            bench_table("greet_line", "quiet_line", measured="Measured on a machine."),
+            1,
+            "docs/BENCH.md: the benchmark's table names no commit it was measured at\n",
+        ),
+        (
+            "benchmark_none_measured_no_commit",
+            bench_table(
+                "greet_line  not measured", "quiet_line  not measured", measured="Not measured."
+            ),
+            0,
+            "",
+        ),
+        (
+            "benchmark_no_marks",
+            bench_table("greet_line", "quiet_line", marks=("", "")),
+            1,
+            "docs/BENCH.md: the benchmark's section has no table between bench/run's marks "
+            f"{MARKS[0]} and {MARKS[1]}\n",
         ),
     ]
-    cases = [(*case, ("greet_line", "quiet_line")) for case in cases] + [
+    cases = [(*case, bench_table("greet_line", "quiet_line")) for case in cases] + [
         (name, *ok, "", status, stdout, bench) for name, bench, status, stdout in bench_cases
     ]
     failures = 0
