@@ -9,7 +9,9 @@ ORDER is the linker script (cmake/startup-order.ld), each MAP the linker map of 
 linked with it. Every input-section rule of the script's output section .text.hot must place at
 least one section in some program: a rule that places none names an archive member or a section
 the toolchain no longer has, and its code is then laid out anywhere, which the programs' tests
-cannot see but every start pays for. Prints the rules that place nothing and exits 1.
+cannot see but every start pays for. And every static constructor that an archive brings
+(.text.startup, run before main on every start) must be in .text.hot: one outside it is start-up
+code the order does not name, such as a new toolchain's. Prints what fails and exits 1.
 """
 
 import re
@@ -53,20 +55,67 @@ def placed(linker_map):
     return taking
 
 
+def constructors_outside(linker_map):
+    """The archive members whose static constructors this program's link placed outside
+    .text.hot."""
+    members, output, name, memory_map = [], None, None, False
+    with open(linker_map, encoding="utf-8", errors="replace") as stream:
+        for line in stream:
+            # Before it, the sections the link discarded.
+            memory_map = memory_map or line.startswith("Linker script and memory map")
+            if not memory_map:
+                continue
+            if line[:1] not in " \n":
+                output = line.split()[0]
+                continue
+            fields = line.split()
+            # A long input section name has its address, size and origin on the next line.
+            if len(fields) == 1 and fields[0].startswith("."):
+                name = fields[0]
+                continue
+            if fields and fields[0].startswith("."):
+                name, fields = fields[0], fields[1:]
+            if name and len(fields) == 3 and fields[0].startswith("0x"):
+                member = re.match(r".*/(lib[^/]+\.a\([^)]+\))$", fields[2])
+                if (
+                    member
+                    and re.match(r"\.text\.startup(\.|$)", name)
+                    and int(fields[1], 16)
+                    and output != ".text.hot"
+                ):
+                    members.append(member.group(1))
+            name = None
+    return members
+
+
 def main(argv):
     if len(argv) < 3:
         sys.exit("usage: startup_order_case.py ORDER MAP...")
     wanted = rules(argv[1])
     taken = set().union(*(placed(linker_map) for linker_map in argv[2:]))
     stale = [rule for rule in wanted if rule not in taken]
+    failed = False
     if stale:
-        shown = ", ".join(stale[:3]) + (", ..." if len(stale) > 3 else "")
         print(
             f"{argv[1]}: {len(stale)} of its {len(wanted)} rules place nothing in any program "
-            f"({shown}): after a change of the toolchain, run bench/startup_order.py again"
+            f"({shown(stale)}): after a change of the toolchain, run bench/startup_order.py again"
         )
-        return 1
-    return 0
+        failed = True
+    outside = {linker_map: constructors_outside(linker_map) for linker_map in argv[2:]}
+    members = sorted(set().union(*outside.values()))
+    if members:
+        print(
+            f"{argv[1]} does not name the static constructors of {shown(members)}, which lie "
+            f"outside .text.hot in {shown([name for name, found in outside.items() if found])}: "
+            "run bench/startup_order.py again"
+        )
+        failed = True
+    return 1 if failed else 0
+
+
+def shown(names):
+    """The first three names, and an ellipsis for any more."""
+    return ", ".join(names[:3]) + (", ..." if len(names) > 3 else "")
 
 
 if __name__ == "__main__":
