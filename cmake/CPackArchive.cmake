@@ -48,20 +48,19 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     execute_process(COMMAND "${CPACK_SUITE_DPKG_DEB}" --raw-extract "${package}" "${tree}"
                             COMMAND_ERROR_IS_FATAL ANY)
     # CPack adds up the sizes the file system gives the folders: count as dpkg does instead, a
-    # KiB rounded up for each file and one for anything else.
-    file(
-      GLOB_RECURSE entries
-      LIST_DIRECTORIES true
-      "${tree}/*")
+    # KiB rounded up for each file and one for anything else. find lists them from inside the
+    # tree, so that its path is never read as a pattern.
+    execute_process(
+      COMMAND find . -mindepth 1 -path ./DEBIAN -prune -o -printf "%y %s\\n"
+      WORKING_DIRECTORY "${tree}"
+      OUTPUT_VARIABLE entries COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "\n" ";" entries "${entries}")
     set(kib 0)
     foreach(entry IN LISTS entries)
-      if(entry MATCHES "^${tree}/DEBIAN(/|$)")
-        continue()
-      elseif(IS_DIRECTORY "${entry}" OR IS_SYMLINK "${entry}")
+      if(entry MATCHES "^f ([0-9]+)$")
+        math(EXPR kib "${kib} + (${CMAKE_MATCH_1} + 1023) / 1024")
+      elseif(NOT entry STREQUAL "")
         math(EXPR kib "${kib} + 1")
-      else()
-        file(SIZE "${entry}" size)
-        math(EXPR kib "${kib} + (${size} + 1023) / 1024")
       endif()
     endforeach()
     file(READ "${tree}/DEBIAN/control" control)
@@ -82,11 +81,13 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     file(REMOVE "${package}")
     # Info-ZIP's zip, without the extra fields of owners and times (-X), as a zip holds local
     # times in UTC.
-    file(
-      GLOB_RECURSE members
-      LIST_DIRECTORIES false
-      RELATIVE "${CPACK_TOPLEVEL_DIRECTORY}"
-      "${tree}/*")
+    # Listed from CPack's folder, so that its path is never read as a pattern.
+    execute_process(
+      COMMAND find "${folder}" ! -type d
+      WORKING_DIRECTORY "${CPACK_TOPLEVEL_DIRECTORY}"
+      OUTPUT_VARIABLE members COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX REPLACE "\n$" "" members "${members}")
+    string(REPLACE "\n" ";" members "${members}")
     list(SORT members)
     list(JOIN members "\n" listing)
     file(WRITE "${CPACK_TOPLEVEL_DIRECTORY}/members.txt" "${listing}\n")
