@@ -244,6 +244,16 @@ endfunction()
 if(WIN32)
   # Every program carries the version information that Windows shows in its properties.
   enable_language(RC)
+  # windres runs its preprocessor through the shell, with the folder of each .rc file in an -I
+  # it does not quote: a build folder whose path a shell would read as more than one word, or
+  # as a command, is refused rather than run.
+  if(CMAKE_BINARY_DIR MATCHES "[^-A-Za-z0-9/._+,=@%]")
+    message(
+      FATAL_ERROR
+        "the build folder ${CMAKE_BINARY_DIR} holds a character the shell "
+        "reads, and windres would give it to one: build the Windows programs "
+        "in a folder whose path holds only letters, digits and -/._+,=@%")
+  endif()
   file(
     STRINGS ${PROJECT_SOURCE_DIR}/LICENSE SUITE_RC_COPYRIGHT
     REGEX "^Copyright "
