@@ -10,15 +10,19 @@
 its first target alone, without an RPM package (a release of it takes seconds), and FIXTURE/earlier,
 a release of it. A case copies both into FIXTURE/CASE, commits a change (so the new release
 differs), and runs the release into the copy of the earlier one with a PATH shim that holds it at
-STEP: "build" (its first cpack), "commit_start" (the exchange of DIR with the folder beside it that
+STEP: "build" (its first cpack), "listing" (its first read of the targets, before it copies
+the commit), "commit_start" (the exchange of DIR with the folder beside it that
 holds the new release) or "commit_end" (the removal of the earlier release, after it); or, with
 SIGNAL "none" and STEP "no_exchange", the exchange fails, as on a file system without it. There it
-sends SIGNAL: INT to the release's process group, as Ctrl-C does; TERM to the release; KILL to the
-release and all it started. It then checks the release's exit status (STATUS: a number, or the
-signal that ended it, such as SIGINT, as a shell reports 130) and that DIR holds a whole release,
-every file its SHA256SUMS lists and verifying, and that HOLDS it: "earlier" or "new". After a KILL,
-a release run again must succeed and leave no work folder, in DIR or beside it, behind. Prints
-"skipped: ..." where the release cannot run here.
+commits another change (SIGNAL "checkout": the release must still be of the commit it began
+with) or sends SIGNAL: INT to the release's process group, as Ctrl-C does; TERM to the release;
+KILL to the release and all it started. It then checks the release's exit status (STATUS: a
+number, or the signal that ended it, such as SIGINT, as a shell reports 130); that DIR holds a
+whole release, every file its SHA256SUMS lists and verifying, and that HOLDS it: "earlier" or
+"new"; that no process the shim ran outlives it, nor DIR's lock; and, where it succeeds, that it
+wrote no line but its own. After a KILL, a release run again must succeed and leave no stage
+beside DIR, nor the killed one's work folder. Prints "skipped: ..." where the release cannot run
+here.
 """
 
 import hashlib
@@ -27,6 +31,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tarfile
 import time
 from pathlib import Path
 
@@ -35,10 +40,13 @@ sys.dont_write_bytecode = True
 from release_fixture import GIT, one_target_tree, report, run_release  # noqa: E402
 
 RELEASE_OPTIONS = ["--without-glibc-source"]
-WORK_FOLDER = ".console_suite-work"
-NEXT = ".dir.console_suite-next"
+# The folder beside DIR where the new release is staged: its name ends in a hash of DIR's.
+NEXT = ".console_suite-next."
+LATER = "A change committed while the release ran."
 PATTERNS = {
     "build": ("cpack", ""),
+    # The list of targets, read before the commit is copied.
+    "listing": ("python3", "tools/lists.py targets"),
     "commit_start": ("python3", NEXT),
     "commit_end": ("rm", NEXT),
     # A file system without the exchange: the call fails, and the release renames file by file.
@@ -97,6 +105,7 @@ def shim(folder, tool, pattern, fails=False):
     )
     script.write_text(
         "#!/bin/sh\n"
+        f'echo $$ >>"{folder}/pids"\n'
         f'case "$*" in *"{pattern}"*)\n'
         f"  {held} ;;\n"
         "esac\n"
@@ -142,6 +151,11 @@ def case(source, fixture, name, signal_name, step, holds, status):
         time.sleep(0.05)
     if signal_name == "none":
         pass
+    elif signal_name == "checkout":
+        # HEAD moves, and the files with it: the release is still of the commit it started with.
+        with open(tree / "README.md", "a", encoding="utf-8") as readme:
+            readme.write(f"\n{LATER}\n")
+        run(*git, "commit", "-q", "-a", "-m", "a change while the release runs")
     elif signal_name == "INT":
         os.killpg(release.pid, signal.SIGINT)
     elif signal_name == "TERM":
@@ -158,6 +172,7 @@ def case(source, fixture, name, signal_name, step, holds, status):
         os.killpg(release.pid, signal.SIGKILL)
         return "FAIL: the release did not end after the signal"
     failures = []
+    errors = release.stderr.read().decode(errors="replace")
     code = release.returncode
     got = signal.Signals(-code).name if code < 0 else str(code)
     if got != status:
@@ -169,16 +184,55 @@ def case(source, fixture, name, signal_name, step, holds, status):
             failures.append(f"DIR holds the {held} release, not the {holds}")
     except (OSError, ValueError) as error:
         failures.append(f"DIR holds no whole release: {error}")
+    failures += survivors(work / "shim/pids", work / "dir")
+    # Nothing but the release's own lines where it succeeds: a date still to come (the cases' is
+    # tomorrow) makes no tool warn of each file.
+    others = [line for line in errors.splitlines() if not line.startswith("tools/release: ")]
+    if others and status == "0":
+        failures.append("standard error holds lines not the release's: " + "; ".join(others[:3]))
+    if signal_name == "checkout" and not failures:
+        archive = next((work / "dir").glob("*-Source.tar.gz"))
+        with tarfile.open(archive) as source:
+            readme = next(m for m in source.getmembers() if m.name.endswith("/README.md"))
+            if LATER in source.extractfile(readme).read().decode("utf-8"):
+                failures.append("the release is of the commit checked out while it ran")
     if signal_name == "KILL":
         again = run_release(tree, work / "dir", environment())
         if again.returncode != 0:
             failures.append(f"the release run again failed: {again.stderr.strip()}")
-        elif (work / "dir" / WORK_FOLDER).exists() or (work / NEXT).exists():
-            failures.append("the release run again left its work folder behind")
+        elif any(entry.name.startswith(NEXT) for entry in work.iterdir()):
+            failures.append("the release run again left its stage behind")
+        elif any(
+            (folder / "dir").is_file()
+            and (folder / "dir").read_text(encoding="utf-8").split("\n")[0] == str(work / "dir")
+            for folder in Path("/tmp").glob("console_suite-release.*")
+        ):
+            failures.append("the killed release's work folder is still in /tmp")
     if failures:
         return "FAIL: " + "; ".join(failures)
     shutil.rmtree(work, ignore_errors=True)
     return None
+
+
+def survivors(pids, folder):
+    """What of the release outlived it: a process the shim ran, or DIR's lock held. The steps
+    end within seconds of a SIGKILL (tools/release_step.py)."""
+    deadline = time.monotonic() + 10
+    alive = []
+    while time.monotonic() < deadline:
+        alive = []
+        for pid in pids.read_text().split() if pids.exists() else []:
+            try:
+                with open(f"/proc/{pid}/stat", encoding="utf-8") as stat:
+                    if stat.read().rsplit(")", 1)[1].split()[0] != "Z":
+                        alive.append(pid)
+            except OSError:
+                pass
+        locked = subprocess.run(["flock", "-n", str(folder), "true"], check=False).returncode
+        if not alive and not locked:
+            return []
+        time.sleep(0.1)
+    return [f"processes {' '.join(alive)} outlived the release" if alive else "DIR is locked"]
 
 
 def main(argv):

@@ -28,7 +28,8 @@ with EXPECTED as its one line of standard error ("@home@" the gpg home, "@key@" 
 fingerprint, "@keys@" all of them), nothing on standard output, no cmake or cpack run and every
 file around it as it was: HOME "one" (a key that signs), "two" (two keys of one user ID),
 "ecdsa", "eddsa" and "dsa" (keys of the kinds some rpm cannot check: the RPM packages need RSA),
-"certify" (a key that may only certify), "expired", "revoked", "stub" (a signing subkey whose
+"certify" (a key that may only certify), "passphrase" (a key with a passphrase, and no
+pinentry for the agent to ask for it), "expired", "revoked", "stub" (a signing subkey whose
 secret part is not there), "public" (only the public key) and "no_gpg" (one key, and gpg not on
 PATH). Prints "skipped: ..." where a case cannot run here.
 """
@@ -348,6 +349,16 @@ def make_keys(home, kind):
     elif kind in ("ecdsa", "eddsa", "dsa"):
         algorithm = {"ecdsa": "nistp256", "eddsa": "ed25519", "dsa": "dsa2048"}[kind]
         home.gpg("--quick-gen-key", USER, algorithm, "sign", "never")
+    elif kind == "passphrase":
+        # A passphrase, and an agent whose pinentry is not there to ask for it.
+        (home.path / "gpg-agent.conf").write_text(
+            "pinentry-program /nonexistent/pinentry\n", encoding="utf-8"
+        )
+        run(
+            *("gpg", "--homedir", str(home.path), "--batch", "--pinentry-mode", "loopback"),
+            *("--passphrase", "secret", "--quick-gen-key", USER, "ed25519", "sign", "never"),
+        )
+        stop_agent(home.path)
     elif kind == "certify":
         home.gpg("--quick-gen-key", USER, "ed25519", "cert", "never")
     elif kind == "expired":
