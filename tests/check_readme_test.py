@@ -4,15 +4,19 @@
 """tests/check_readme.py against a source tree of its own: two programs, greet_line, whose
 expected output, table row and console output each case sets, and quiet_line, which writes
 nothing; no target; the sections in the documents each case names, and the README's first line
-of prose. Every case compares the exit status and standard output.
+of prose. Every case compares the exit status and standard output, and that standard error is
+empty.
 
     check_readme_test.py CHECKER WORK_DIR
 """
 
 import shutil
-import subprocess
 import sys
 from pathlib import Path
+
+# Run from the source tree: no bytecode cache is written into it.
+sys.dont_write_bytecode = True
+import harness  # noqa: E402
 
 CHECKER, WORK = (Path(arg).resolve() for arg in sys.argv[1:3])
 
@@ -84,7 +88,8 @@ def tree(root, expected, row, console, where, prose, bench=bench_table("greet_li
         (root / name).write_bytes(b"")
 
 
-def main():
+def table():
+    """The cases, each a tuple of what the test method names."""
     # name, expected.out, the row and console output, the documents that hold the sections, the
     # README's first line, status, standard output. The rows are the documents' text: r"" keeps
     # each backslash as it is there.
@@ -267,27 +272,21 @@ def main():
     cases = [(*case, bench_table("greet_line", "quiet_line")) for case in cases] + [
         (name, *ok, "", status, stdout, bench) for name, bench, status, stdout in bench_cases
     ]
-    failures = 0
-    for name, expected, row, console, where, prose, status, stdout, bench in cases:
-        root = WORK / name
-        tree(root, expected, row, console, where, prose, bench)
-        done = subprocess.run(
-            [sys.executable, str(CHECKER), str(root)], capture_output=True, check=False
-        )
-        problems = []
-        if done.returncode != status:
-            problems.append(f"exit status {done.returncode}, not {status}")
-        if done.stdout != stdout.encode():
-            problems.append(f"standard output {done.stdout!r}, not {stdout.encode()!r}")
-        if done.stderr:
-            problems.append(f"standard error {done.stderr!r}, not empty")
-        print(f"{'FAIL' if problems else 'ok  '} {name}")
-        for problem in problems:
-            print(f"     {problem}")
-        failures += bool(problems)
+    return cases
 
-    sys.exit(1 if failures else 0)
+
+CASES = table()
+
+
+class ReadmeChecker(harness.TestCase):
+    def test_cases(self):
+        for name, expected, row, console, where, prose, status, stdout, bench in CASES:
+            with self.subTest(name):
+                root = WORK / name
+                tree(root, expected, row, console, where, prose, bench)
+                done = harness.run([sys.executable, CHECKER, root])
+                self.assertRan(done, status, stdout=stdout.encode(), stderr=b"")
 
 
 if __name__ == "__main__":
-    main()
+    harness.main()

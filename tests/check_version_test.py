@@ -2,15 +2,19 @@
 # SPDX-FileCopyrightText: 2026 the console_suite developers
 # SPDX-License-Identifier: MIT
 """tests/check_version.py against source trees of its own, at version 2.0.0: each case writes
-one file besides CMakeLists.txt, and compares the exit status and standard output.
+one file besides CMakeLists.txt, and compares the exit status and standard output, and that
+standard error is empty.
 
     check_version_test.py CHECKER WORK_DIR
 """
 
 import shutil
-import subprocess
 import sys
 from pathlib import Path
+
+# Run from the source tree: no bytecode cache is written into it.
+sys.dont_write_bytecode = True
+import harness  # noqa: E402
 
 CHECKER, WORK = (Path(arg).resolve() for arg in sys.argv[1:3])
 # The suite's names, kept apart from the versions here, so that this file names no version of
@@ -52,26 +56,20 @@ CASES = [
 ]
 
 
-def main():
-    failures = []
-    for name, path, text, status, output in CASES:
-        root = WORK / name
-        shutil.rmtree(root, ignore_errors=True)
-        (root / path).parent.mkdir(parents=True, exist_ok=True)
-        (root / "CMakeLists.txt").write_text("project(\n  console_suite\n  VERSION 2.0.0)\n")
-        (root / path).write_text(text)
-        done = subprocess.run(
-            [sys.executable, str(CHECKER), str(root)], capture_output=True, text=True, check=False
-        )
-        if done.returncode != status or done.stdout != output:
-            failures.append(
-                f"{name}: status {done.returncode} and output {done.stdout!r}, not "
-                f"{status} and {output!r}"
-            )
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+class VersionChecker(harness.TestCase):
+    def test_cases(self):
+        for name, path, text, status, output in CASES:
+            with self.subTest(name):
+                root = WORK / name
+                shutil.rmtree(root, ignore_errors=True)
+                (root / path).parent.mkdir(parents=True, exist_ok=True)
+                (root / "CMakeLists.txt").write_text(
+                    "project(\n  console_suite\n  VERSION 2.0.0)\n"
+                )
+                (root / path).write_text(text)
+                done = harness.run([sys.executable, CHECKER, root], text=True)
+                self.assertRan(done, status, stdout=output, stderr="")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    harness.main()
