@@ -17,8 +17,11 @@ database, which the plain build's PATH (no dpkg-query) leaves in place.
 
 import os
 import re
-import subprocess
 import sys
+
+# Run from the source tree: no bytecode cache is written into it.
+sys.dont_write_bytecode = True
+import harness  # noqa: E402
 
 TOOL = os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "tools", "provenance", "runtime_components.py"
@@ -42,56 +45,47 @@ def described(package):
     return None
 
 
-def main(dwarfdump, package, path, member, copyright_file, status, source_file, expected):
-    found = described(package)
-    if found is None or not os.path.exists(path):
-        print(f"skipped: {package} is not installed, or has no {path}")
-        return 0
-    if dwarfdump == "-":
-        print("skipped: llvm-dwarfdump (Debian's llvm) is not installed")
-        return 0
-    source, version = found
-    if copyright_file == "-":
-        copyright_file = f"/usr/share/doc/{package}/copyright"
-    result = subprocess.run(
-        [
-            sys.executable,
-            TOOL,
-            "--licences",
-            f"--dwarfdump={dwarfdump}",
-            copyright_file,
-            source,
-            version,
-            path,
-        ]
-        + ([] if member == "-" else [member]),
-        stdout=subprocess.PIPE,
-        stderr=subprocess.PIPE,
-        text=True,
-        check=False,
-    )
-    shown = os.path.basename(path) if member == "-" else member
-    pairs = list(zip(source_file.split(", "), expected.split(", ")))
-    if len(pairs) > 1:
-        wanted = "".join(
-            f"{shown} (member {number} of the {len(pairs)} of that name)\t{source}\t{licence}\n"
-            for number, (source, licence) in enumerate(pairs, 1)
+DWARFDUMP, PACKAGE, FILE, MEMBER, COPYRIGHT, STATUS, SOURCE, EXPECTED = sys.argv[1:9]
+
+
+class ObjectLicence(harness.TestCase):
+    def test_licence(self):
+        copyright_file = COPYRIGHT
+        found = described(PACKAGE)
+        if found is None or not os.path.exists(FILE):
+            self.skipTest(f"{PACKAGE} is not installed, or has no {FILE}")
+        if DWARFDUMP == "-":
+            self.skipTest("llvm-dwarfdump (Debian's llvm) is not installed")
+        source_package, version = found
+        if copyright_file == "-":
+            copyright_file = f"/usr/share/doc/{PACKAGE}/copyright"
+        done = harness.run(
+            [
+                sys.executable,
+                TOOL,
+                "--licences",
+                f"--dwarfdump={DWARFDUMP}",
+                copyright_file,
+                source_package,
+                version,
+                FILE,
+            ]
+            + ([] if MEMBER == "-" else [MEMBER]),
+            text=True,
         )
-    else:
-        wanted = f"{shown}\t{source_file}\t{expected}\n"
-    wanted = wanted if status == "0" else ""
-    wanted_error = "" if status == "0" else f"runtime_components.py: {expected}\n"
-    faults = []
-    if result.returncode != int(status):
-        faults.append(f"status {result.returncode}, not {status}")
-    if result.stdout != wanted:
-        faults.append(f"standard output {result.stdout!r}, not {wanted!r}")
-    if result.stderr != wanted_error:
-        faults.append(f"standard error {result.stderr!r}, not {wanted_error!r}")
-    for fault in faults:
-        print(fault)
-    return 1 if faults else 0
+        shown = os.path.basename(FILE) if MEMBER == "-" else MEMBER
+        pairs = list(zip(SOURCE.split(", "), EXPECTED.split(", ")))
+        if len(pairs) > 1:
+            wanted = "".join(
+                f"{shown} (member {number} of the {len(pairs)} of that name)\t{source}\t{licence}\n"
+                for number, (source, licence) in enumerate(pairs, 1)
+            )
+        else:
+            wanted = f"{shown}\t{SOURCE}\t{EXPECTED}\n"
+        wanted = wanted if STATUS == "0" else ""
+        wanted_error = "" if STATUS == "0" else f"runtime_components.py: {EXPECTED}\n"
+        self.assertRan(done, STATUS, stdout=wanted, stderr=wanted_error)
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:]))
+    harness.main()

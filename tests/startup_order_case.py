@@ -11,11 +11,20 @@ least one section in some program: a rule that places none names an archive memb
 the toolchain no longer has, and its code is then laid out anywhere, which the programs' tests
 cannot see but every start pays for. And every static constructor that an archive brings
 (.text.startup, run before main on every start) must be in .text.hot: one outside it is start-up
-code the order does not name, such as a new toolchain's. Prints what fails and exits 1.
+code the order does not name, such as a new toolchain's. Fails, naming what is wrong.
 """
 
 import re
 import sys
+
+# Run from the source tree: no bytecode cache is written into it.
+sys.dont_write_bytecode = True
+import harness  # noqa: E402
+
+
+class Unreadable(Exception):
+    """A script or map that is not what the test reads."""
+
 
 # A rule of the script: an input-section description, such as *libc.a:libc-start.o(.text).
 RULE = re.compile(r"^\s*(\S*\([^()]*\))\s*$")
@@ -27,7 +36,7 @@ def rules(order):
         text = re.sub(r"/\*.*?\*/", "", stream.read(), flags=re.S)
     found = re.search(r"\.text\.hot\s*:\s*\{(.*?)\}", text, re.S)
     if not found:
-        sys.exit(f"{order}: no output section .text.hot")
+        raise Unreadable(f"{order}: no output section .text.hot")
     return [" ".join(line.split()) for line in found.group(1).splitlines() if RULE.match(line)]
 
 
@@ -48,7 +57,7 @@ def placed(linker_map):
             elif RULE.match(line) and "0x" not in line:
                 current = " ".join(line.split())
     if not rule_lines:
-        sys.exit(
+        raise Unreadable(
             f"{linker_map}: no output section .text.hot: the program was linked without "
             "the order"
         )
@@ -88,29 +97,36 @@ def constructors_outside(linker_map):
     return members
 
 
-def main(argv):
-    if len(argv) < 3:
-        sys.exit("usage: startup_order_case.py ORDER MAP...")
-    wanted = rules(argv[1])
-    taken = set().union(*(placed(linker_map) for linker_map in argv[2:]))
-    stale = [rule for rule in wanted if rule not in taken]
-    failed = False
-    if stale:
-        print(
-            f"{argv[1]}: {len(stale)} of its {len(wanted)} rules place nothing in any program "
-            f"({shown(stale)}): after a change of the toolchain, run bench/startup_order.py again"
-        )
-        failed = True
-    outside = {linker_map: constructors_outside(linker_map) for linker_map in argv[2:]}
-    members = sorted(set().union(*outside.values()))
-    if members:
-        print(
-            f"{argv[1]} does not name the static constructors of {shown(members)}, which lie "
-            f"outside .text.hot in {shown([name for name, found in outside.items() if found])}: "
-            "run bench/startup_order.py again"
-        )
-        failed = True
-    return 1 if failed else 0
+class StartupOrder(harness.TestCase):
+    def test_order_takes_the_start_up_code(self):
+        if len(sys.argv) < 3:
+            self.fail("usage: startup_order_case.py ORDER MAP...")
+        order, maps = sys.argv[1], sys.argv[2:]
+        try:
+            wanted = rules(order)
+            taken = set().union(*(placed(linker_map) for linker_map in maps))
+            outside = {linker_map: constructors_outside(linker_map) for linker_map in maps}
+        except Unreadable as error:
+            self.fail(str(error))
+        except OSError as error:
+            self.fail(f"{error.filename}: {error.strerror}")
+        faults = []
+        stale = [rule for rule in wanted if rule not in taken]
+        if stale:
+            faults.append(
+                f"{order}: {len(stale)} of its {len(wanted)} rules place nothing in any program "
+                f"({shown(stale)}): after a change of the toolchain, run bench/startup_order.py "
+                "again"
+            )
+        members = sorted(set().union(*outside.values()))
+        if members:
+            faults.append(
+                f"{order} does not name the static constructors of {shown(members)}, which lie "
+                f"outside .text.hot in {shown([name for name, found in outside.items() if found])}"
+                ": run bench/startup_order.py again"
+            )
+        if faults:
+            self.fail("\n".join(faults))
 
 
 def shown(names):
@@ -119,7 +135,4 @@ def shown(names):
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main(sys.argv))
-    except OSError as error:
-        sys.exit(f"{error.filename}: {error.strerror}")
+    harness.main()

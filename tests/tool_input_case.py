@@ -89,11 +89,14 @@ import os
 import shutil
 import stat
 import struct
-import subprocess
 import sys
 import tarfile
 import zipfile
 from pathlib import Path
+
+# Run from the source tree: no bytecode cache is written into it.
+sys.dont_write_bytecode = True
+import harness  # noqa: E402
 
 TOOL, WORK, SETUP, ARGUMENTS, ENVIRONMENT, STATUS, EXPECTED = sys.argv[1:8]
 TOOL, WORK = Path(TOOL).resolve(), Path(WORK).resolve()
@@ -611,45 +614,29 @@ def expand(text):
     return text.replace("@work@", str(WORK)).replace("@ff@", os.fsdecode(b"\xff"))
 
 
-def main():
-    shutil.rmtree(WORK, ignore_errors=True)
-    (WORK / "out").mkdir(parents=True)
-    why = unexpressed()
-    if why:
-        print(f"skipped: {why}")
-        return 0
-    SETUPS[SETUP]()
-    env = {
-        "PATH": os.environ.get("PATH", ""),
-        "LC_ALL": "C",
-        "HOME": str(WORK / "home"),
-        "XDG_CACHE_HOME": str(WORK / "cache"),
-    }
-    if ENVIRONMENT != "-":
-        env.update(item.split("=", 1) for item in expand(ENVIRONMENT).split(" "))
-    arguments = [] if ARGUMENTS == "-" else expand(ARGUMENTS).split(" ")
-    # By python's own path, which a case whose PATH finds nothing still reaches.
-    with open("/dev/zero" if SETUP == "endless_input" else os.devnull, "rb") as stdin:
-        done = subprocess.run(
-            [sys.executable, str(TOOL), *arguments],
-            cwd=WORK,
-            env=env,
-            stdin=stdin,
-            capture_output=True,
-            check=False,
-        )
-    expected = f"{expand(EXPECTED)}\n".encode()
-    failures = []
-    if done.returncode != int(STATUS):
-        failures.append(f"exit status {done.returncode}, not {STATUS}")
-    if done.stderr != expected:
-        failures.append(f"standard error {done.stderr!r}, not {expected!r}")
-    if done.stdout:
-        failures.append(f"standard output {done.stdout!r}, not nothing")
-    for failure in failures:
-        print(failure)
-    return 1 if failures else 0
+class ToolInput(harness.TestCase):
+    def test_refusal(self):
+        shutil.rmtree(WORK, ignore_errors=True)
+        (WORK / "out").mkdir(parents=True)
+        why = unexpressed()
+        if why:
+            self.skipTest(why)
+        SETUPS[SETUP]()
+        env = {
+            "PATH": os.environ.get("PATH", ""),
+            "LC_ALL": "C",
+            "HOME": str(WORK / "home"),
+            "XDG_CACHE_HOME": str(WORK / "cache"),
+        }
+        if ENVIRONMENT != "-":
+            env.update(item.split("=", 1) for item in expand(ENVIRONMENT).split(" "))
+        arguments = [] if ARGUMENTS == "-" else expand(ARGUMENTS).split(" ")
+        # By python's own path, which a case whose PATH finds nothing still reaches.
+        with open("/dev/zero" if SETUP == "endless_input" else os.devnull, "rb") as stdin:
+            done = harness.run([sys.executable, TOOL, *arguments], cwd=WORK, env=env, stdin=stdin)
+        expected = f"{expand(EXPECTED)}\n".encode()
+        self.assertRan(done, int(STATUS), stdout=b"", stderr=expected)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    harness.main()
