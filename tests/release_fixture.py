@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: MIT
 """The tree the release's tests run tools/release on: a git repository of the source's tracked
 files whose cmake/targets.txt lists its first target alone, so that a release of it takes
-seconds; and how a case says what it found."""
+seconds. Its commands run through the harness, which shows a failing one."""
 
 import shutil
-import subprocess
+
+import harness
 
 # What tools/release needs of the machine, besides the targets' own packages.
 TOOLS = ("dpkg-query", "dpkg-buildflags", "dpkg-deb", "flock", "git", "rpmbuild")
@@ -21,8 +22,8 @@ def one_target_tree(source, tree, env=None, rpm=True):
         if not shutil.which(tool):
             return f"{tool}, which the release needs, is not on PATH"
     tree.mkdir(parents=True)
-    tracked = subprocess.run(
-        ["git", "-C", str(source), "ls-files", "-z"], check=True, capture_output=True, text=True
+    tracked = harness.run(
+        ["git", "-C", source, "ls-files", "-z"], check=True, text=True
     ).stdout.split("\0")
     for name in filter(None, tracked):
         if (source / name).is_file():
@@ -46,30 +47,13 @@ def one_target_tree(source, tree, env=None, rpm=True):
         ["add", "-A"],
         ["commit", "-q", "-m", "the suite, with one target"],
     ):
-        subprocess.run(
-            ["git", "-C", str(tree), *GIT, *step], check=True, capture_output=True, env=env
-        )
+        harness.run(["git", "-C", tree, *GIT, *step], check=True, env=env)
     return None
 
 
 def run_release(tree, folder, env):
     """tools/release of tree into folder, without glibc's source as the cases' releases go, and
     with env; its result, whatever its status."""
-    return subprocess.run(
-        [str(tree / "tools/release"), "--without-glibc-source", str(folder)],
-        env=env,
-        capture_output=True,
-        text=True,
-        check=False,
+    return harness.run(
+        [tree / "tools/release", "--without-glibc-source", folder], env=env, text=True
     )
-
-
-def report(why):
-    """A case's status from what it found: None passed; "FAIL: ..." failed, and is printed;
-    anything else is why it was skipped, printed as "skipped: ..."."""
-    if why and why.startswith("FAIL: "):
-        print(why[len("FAIL: ") :])
-        return 1
-    if why:
-        print(f"skipped: {why}")
-    return 0

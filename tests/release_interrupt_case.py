@@ -21,8 +21,7 @@ number, or the signal that ended it, such as SIGINT, as a shell reports 130); th
 whole release, every file its SHA256SUMS lists and verifying, and that HOLDS it: "earlier" or
 "new"; that no process the shim ran outlives it, nor DIR's lock; and, where it succeeds, that it
 wrote no line but its own. After a KILL, a release run again must succeed and leave no stage
-beside DIR, nor the killed one's work folder. Prints "skipped: ..." where the release cannot run
-here.
+beside DIR, nor the killed one's work folder. Skipped where the release cannot run here.
 """
 
 import hashlib
@@ -37,7 +36,8 @@ from pathlib import Path
 
 # Run from the source tree: no bytecode cache is written into it.
 sys.dont_write_bytecode = True
-from release_fixture import GIT, one_target_tree, report, run_release  # noqa: E402
+import harness  # noqa: E402
+from release_fixture import GIT, one_target_tree, run_release  # noqa: E402
 
 RELEASE_OPTIONS = ["--without-glibc-source"]
 # The folder beside DIR where the new release is staged: its name ends in a hash of DIR's.
@@ -55,7 +55,7 @@ PATTERNS = {
 
 
 def run(*command, **kwargs):
-    return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs)
+    return harness.run(command, check=True, text=True, **kwargs)
 
 
 def environment(epoch=None):
@@ -115,8 +115,9 @@ def shim(folder, tool, pattern, fails=False):
     script.chmod(0o755)
 
 
-def case(source, fixture, name, signal_name, step, holds, status):
-    del source
+def case(test, fixture, name, signal_name, step, holds, status):
+    """Fails test where the release ends or leaves DIR otherwise than the case says; returns why
+    it cannot run, or None."""
     if not (fixture / "earlier").is_dir():
         return "the set-up made no release"
     work = fixture / name
@@ -133,21 +134,22 @@ def case(source, fixture, name, signal_name, step, holds, status):
     shim(work / "shim", tool, pattern, fails=signal_name == "none")
     env = environment(str(int(run(*git, "log", "-1", "--format=%ct").stdout) + 86400))
     env["PATH"] = f"{work / 'shim'}:{env['PATH']}"
+    command = [str(tree / "tools/release"), *RELEASE_OPTIONS, str(work / "dir")]
     release = subprocess.Popen(
-        [str(tree / "tools/release"), *RELEASE_OPTIONS, str(work / "dir")],
+        command,
         env=env,
         stdin=subprocess.DEVNULL,
         stdout=subprocess.DEVNULL,
         stderr=subprocess.PIPE,
+        text=True,
+        errors="replace",
         start_new_session=True,
     )
     deadline = time.monotonic() + 600
     while signal_name != "none" and not (work / "shim/held").exists():
         if release.poll() is not None or time.monotonic() > deadline:
-            return (
-                f"FAIL: the release ended ({release.returncode}) before {step}: "
-                f"{release.stderr.read().decode(errors='replace')}"
-            )
+            harness.record(command, release.returncode, None, release.stderr.read(), env=env)
+            test.fail(f"the release ended ({release.returncode}) before {step}")
         time.sleep(0.05)
     if signal_name == "none":
         pass
@@ -167,14 +169,14 @@ def case(source, fixture, name, signal_name, step, holds, status):
     time.sleep(0.5)
     (work / "shim/go").touch()
     try:
-        release.wait(timeout=600)
+        _, errors = release.communicate(timeout=600)
     except subprocess.TimeoutExpired:
         os.killpg(release.pid, signal.SIGKILL)
-        return "FAIL: the release did not end after the signal"
+        harness.record(command, release.wait(), None, release.stderr.read(), env=env)
+        test.fail("the release did not end after the signal")
+    done = harness.record(command, release.returncode, None, errors, env=env)
     failures = []
-    errors = release.stderr.read().decode(errors="replace")
-    code = release.returncode
-    got = signal.Signals(-code).name if code < 0 else str(code)
+    got = harness.status_of(done)
     if got != status:
         failures.append(f"exit status {got}, not {status}")
     try:
@@ -196,10 +198,11 @@ def case(source, fixture, name, signal_name, step, holds, status):
             readme = next(m for m in source.getmembers() if m.name.endswith("/README.md"))
             if LATER in source.extractfile(readme).read().decode("utf-8"):
                 failures.append("the release is of the commit checked out while it ran")
-    if signal_name == "KILL":
+    # The release run again is reported where it fails; a fault of the killed one's, with it.
+    if signal_name == "KILL" and not failures:
         again = run_release(tree, work / "dir", environment())
         if again.returncode != 0:
-            failures.append(f"the release run again failed: {again.stderr.strip()}")
+            failures.append("the release run again failed")
         elif any(entry.name.startswith(NEXT) for entry in work.iterdir()):
             failures.append("the release run again left its stage behind")
         elif any(
@@ -209,7 +212,7 @@ def case(source, fixture, name, signal_name, step, holds, status):
         ):
             failures.append("the killed release's work folder is still in /tmp")
     if failures:
-        return "FAIL: " + "; ".join(failures)
+        test.fail("; ".join(failures))
     shutil.rmtree(work, ignore_errors=True)
     return None
 
@@ -235,12 +238,16 @@ def survivors(pids, folder):
     return [f"processes {' '.join(alive)} outlived the release" if alive else "DIR is locked"]
 
 
-def main(argv):
-    source, fixture = Path(argv[1]).resolve(), Path(argv[2]).resolve()
-    return report(
-        setup(source, fixture) if argv[3] == "setup" else case(source, fixture, *argv[3:8])
-    )
+class ReleaseInterrupt(harness.TestCase):
+    def test_case(self):
+        source, fixture = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
+        if sys.argv[3] == "setup":
+            why = setup(source, fixture)
+        else:
+            why = case(self, fixture, *sys.argv[3:8])
+        if why:
+            self.skipTest(why)
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    harness.main()

@@ -31,7 +31,8 @@ file around it as it was: HOME "one" (a key that signs), "two" (two keys of one 
 "certify" (a key that may only certify), "passphrase" (a key with a passphrase, and no
 pinentry for the agent to ask for it), "expired", "revoked", "stub" (a signing subkey whose
 secret part is not there), "public" (only the public key) and "no_gpg" (one key, and gpg not on
-PATH). Prints "skipped: ..." where a case cannot run here.
+PATH). Skipped where a case cannot run here: each case's function returns why, or None, and
+raises AssertionError, unittest's failure, where the release is not as it should be.
 """
 
 import hashlib
@@ -46,14 +47,15 @@ from pathlib import Path
 
 # Run from the source tree: no bytecode cache is written into it.
 sys.dont_write_bytecode = True
-from release_fixture import one_target_tree, report, run_release  # noqa: E402
+import harness  # noqa: E402
+from release_fixture import one_target_tree, run_release  # noqa: E402
 
 RELEASE_OPTIONS = ["--without-glibc-source"]
 USER = "Test <t@example.org>"
 
 
 def run(*command, **kwargs):
-    return subprocess.run(command, check=True, capture_output=True, text=True, **kwargs)
+    return harness.run(command, check=True, text=True, **kwargs)
 
 
 def environment(epoch=None, home=None):
@@ -130,19 +132,9 @@ def listing(folder):
 
 def gpgv(keyring, signature):
     """gpgv's status lines for the signature beside its file, or None where it does not verify."""
-    done = subprocess.run(
-        [
-            "gpgv",
-            "--status-fd",
-            "1",
-            "--keyring",
-            str(keyring),
-            str(signature),
-            str(signature.with_suffix("")),
-        ],
-        capture_output=True,
+    done = harness.run(
+        ["gpgv", "--status-fd", "1", "--keyring", keyring, signature, signature.with_suffix("")],
         text=True,
-        check=False,
     )
     return done.stdout if done.returncode == 0 else None
 
@@ -153,7 +145,7 @@ def signature_times(release, keyring):
     for signature in sorted(release.glob("*.asc")):
         status = gpgv(keyring, signature)
         if status is None:
-            raise ValueError(f"{signature.name} does not verify")
+            raise AssertionError(f"{signature.name} does not verify")
         fields = next(line.split() for line in status.splitlines() if " VALIDSIG " in line)
         times[signature.name] = int(fields[4])
     return times
@@ -161,11 +153,8 @@ def signature_times(release, keyring):
 
 def sums_check(release, tool):
     return (
-        subprocess.run(
-            [tool, "--quiet", "-c", tool.replace("sum", "").upper() + "SUMS"],
-            cwd=release,
-            capture_output=True,
-            check=False,
+        harness.run(
+            [tool, "--quiet", "-c", tool.replace("sum", "").upper() + "SUMS"], cwd=release
         ).returncode
         == 0
     )
@@ -214,7 +203,7 @@ def keyring(fixture, work):
     """The published key, dearmoured for gpgv, as the README says."""
     work.mkdir(parents=True, exist_ok=True)
     with open(fixture / "key.asc", "rb") as key, open(work / "key.gpg", "wb") as out:
-        subprocess.run(["gpg", "--dearmor"], stdin=key, stdout=out, check=True)
+        harness.run(["gpg", "--dearmor"], stdin=key, stdout=out, check=True)
     return work / "key.gpg"
 
 
@@ -275,16 +264,18 @@ def signed_case(fixture, work, name):
             failures.append("SHA512SUMS does not list every file but the sums and their .asc")
         if not sums_check(release, "sha256sum") or not sums_check(release, "sha512sum"):
             failures.append("the sums do not check")
-        return "FAIL: " + "; ".join(failures) if failures else None
+        if failures:
+            raise AssertionError("; ".join(failures))
+        return None
     if name == "tampered_sums":
         for sums in ("SHA256SUMS", "SHA512SUMS"):
             copy = work / sums
             shutil.copytree(release, copy)
             if gpgv(keys, copy / f"{sums}.asc") is None:
-                return f"FAIL: {sums} does not verify as the release made it"
+                raise AssertionError(f"{sums} does not verify as the release made it")
             change_a_byte(copy / sums)
             if gpgv(keys, copy / f"{sums}.asc") is not None:
-                return f"FAIL: {sums} with a byte changed verifies"
+                raise AssertionError(f"{sums} with a byte changed verifies")
         return None
     if name == "tampered_source":
         source = next(release.glob("*-Source.tar.gz"))
@@ -293,13 +284,13 @@ def signed_case(fixture, work, name):
             or not sums_check(release, "sha256sum")
             or not sums_check(release, "sha512sum")
         ):
-            return f"FAIL: {source.name} does not verify as the release made it"
+            raise AssertionError(f"{source.name} does not verify as the release made it")
         change_a_byte(source)
         if gpgv(keys, source.with_name(source.name + ".asc")) is not None:
-            return f"FAIL: {source.name} with a byte changed verifies"
+            raise AssertionError(f"{source.name} with a byte changed verifies")
         for tool in ("sha256sum", "sha512sum"):
             if sums_check(release, tool):
-                return f"FAIL: {tool} -c passes with a byte of {source.name} changed"
+                raise AssertionError(f"{tool} -c passes with a byte of {source.name} changed")
         return None
     if name == "same_bytes":
         again = release_again(fixture, work, commit_time(fixture))
@@ -312,19 +303,21 @@ def signed_case(fixture, work, name):
             or not (again / entry).is_file()
             or (release / entry).read_bytes() != (again / entry).read_bytes()
         ]
-        return f"FAIL: the releases differ in {', '.join(differ)}" if differ else None
+        if differ:
+            raise AssertionError(f"the releases differ in {', '.join(differ)}")
+        return None
     # epoch_after_the_key
     epoch = created + 86400
     times = signature_times(release_again(fixture, work, epoch), keys)
     if set(times.values()) != {epoch}:
-        return f"FAIL: the signatures carry {times}, not SOURCE_DATE_EPOCH {epoch}"
+        raise AssertionError(f"the signatures carry {times}, not SOURCE_DATE_EPOCH {epoch}")
     return None
 
 
 def unsigned_case(fixture, work, expected):
     release = run_release(fixture / "tree", work / "dir", environment())
     if release.returncode != 0:
-        return f"FAIL: the release failed: {release.stderr}"
+        raise AssertionError("the release failed")
     dest = str(work / "dir")
     # The release of RELEASE_OPTIONS warns first that it holds no glibc source.
     wanted = (
@@ -332,12 +325,14 @@ def unsigned_case(fixture, work, expected):
         f"tools/release: {expected.replace('@dir@', dest)}\n"
     )
     if release.stderr != wanted or release.stdout != f"release in {dest}\n":
-        return (
-            f"FAIL: standard error {release.stderr!r}, not {wanted!r}; standard output "
+        raise AssertionError(
+            f"standard error {release.stderr!r}, not {wanted!r}; standard output "
             f"{release.stdout!r}"
         )
     signatures = sorted(path.name for path in (work / "dir").glob("*.asc"))
-    return f"FAIL: an unsigned release holds {signatures}" if signatures else None
+    if signatures:
+        raise AssertionError(f"an unsigned release holds {signatures}")
+    return None
 
 
 def make_keys(home, kind):
@@ -439,12 +434,10 @@ def refusal_case(fixture, work, kind, key, expected):
         before = listing(work)
         env = environment(home=home.path)
         env["PATH"] = path
-        release = subprocess.run(
-            [str(fixture / "tree/tools/release"), *RELEASE_OPTIONS, "--sign", key, str(dest)],
+        release = harness.run(
+            [fixture / "tree/tools/release", *RELEASE_OPTIONS, "--sign", key, dest],
             env=env,
-            capture_output=True,
             text=True,
-            check=False,
         )
         after = listing(work)
         home_path = os.path.realpath(home.path)
@@ -469,7 +462,9 @@ def refusal_case(fixture, work, kind, key, expected):
             "the files around it changed: "
             + ", ".join(sorted({entry[0] for entry in set(before) ^ set(after)}))
         )
-    return "FAIL: " + "; ".join(failures) if failures else None
+    if failures:
+        raise AssertionError("; ".join(failures))
+    return None
 
 
 def case(fixture, name, kind, key, expected):
@@ -489,10 +484,13 @@ def case(fixture, name, kind, key, expected):
     return why
 
 
-def main(argv):
-    source, fixture = Path(argv[1]).resolve(), Path(argv[2]).resolve()
-    return report(setup(source, fixture) if argv[3] == "setup" else case(fixture, *argv[3:7]))
+class ReleaseSign(harness.TestCase):
+    def test_case(self):
+        source, fixture = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
+        why = setup(source, fixture) if sys.argv[3] == "setup" else case(fixture, *sys.argv[3:7])
+        if why:
+            self.skipTest(why)
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    harness.main()
