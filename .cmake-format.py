@@ -9,3 +9,23 @@ with section("format"):
 
 with section("markup"):
     enable_markup = False
+
+# The arguments of tests/CMakeLists.txt's suite_test_table, laid out as add_test's are.
+with section("parse"):
+    additional_commands = {
+        "suite_test_table": {
+            "flags": ["SKIPPED_OUTPUT"],
+            "kwargs": {
+                "ROWS": "*",
+                "FIELDS": "*",
+                "NAME": 1,
+                "COMMAND": "*",
+                "LABELS": "*",
+                "TIMEOUT": 1,
+                "FIXTURES_SETUP": "*",
+                "FIXTURES_REQUIRED": "*",
+                "SKIP": 1,
+                "SKIP_FIELD": 1,
+            },
+        }
+    }
