@@ -245,11 +245,16 @@ class _Result(unittest.TestResult):
             self._failed(subtest, err)
 
 
-def main():
-    """Runs the test cases of the script that calls it and exits with the status above."""
+def main(names=None):
+    """Runs the test cases of the script that calls it (those names gives, such as a TestCase's
+    class name, where given) and exits with the status above."""
     # A name that is no UTF-8 (os.fsdecode's escapes) is shown escaped, not as an error.
     sys.stdout.reconfigure(errors="backslashreplace")
-    tests = unittest.defaultTestLoader.loadTestsFromModule(sys.modules["__main__"])
+    loader, module = unittest.defaultTestLoader, sys.modules["__main__"]
+    if names:
+        tests = loader.loadTestsFromNames(names, module)
+    else:
+        tests = loader.loadTestsFromModule(module)
     result = _Result()
     tests.run(result)
     if result.skips and not result.passed and not result.failed:

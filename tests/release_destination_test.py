@@ -25,10 +25,10 @@ import subprocess
 import sys
 import tempfile
 import time
-import unittest
 from pathlib import Path
 
 sys.dont_write_bytecode = True
+import harness  # noqa: E402
 from release_fixture import one_target_tree  # noqa: E402
 
 SOURCE = FIXTURE = None
@@ -46,9 +46,7 @@ def environment():
 
 def release(folder, **kwargs):
     command = [str(FIXTURE / "tree/tools/release"), *OPTIONS, str(folder)]
-    result = subprocess.run(
-        command, env=environment(), capture_output=True, text=True, timeout=300, check=False
-    )
+    result = harness.run(command, env=environment(), text=True, timeout=300)
     result.shown = f"{' '.join(command)}: status {result.returncode}\n{result.stderr}"
     return result
 
@@ -124,7 +122,7 @@ def setup():
     return 0
 
 
-class DirNames(unittest.TestCase):
+class DirNames(harness.TestCase):
     """Any name DIR may have gives the bytes a plain folder gets; the backtick runs nothing."""
 
     NAMES = {
@@ -161,7 +159,7 @@ class DirNames(unittest.TestCase):
                 self.assertFalse(Path("INJECTED").exists())
 
 
-class FullDisk(unittest.TestCase):
+class FullDisk(harness.TestCase):
     """A small tmpfs mounted as DIR, holding the earlier release and a file the earlier release
     lists, of so much that the new release finds that room (KiB) left: DIR holds one whole
     release, the new where it fitted, and a full disk fails in one line."""
@@ -264,7 +262,7 @@ class Watch:
         os.close(self.fd)
 
 
-class KilledAfterWrites(unittest.TestCase):
+class KilledAfterWrites(harness.TestCase):
     """A release killed (SIGKILL, to all it started) once K changes were made in DIR or beside
     it, for K from 1 to 40 or until one ends first, leaves one whole release there, and the
     next release succeeds."""
@@ -312,7 +310,7 @@ class KilledAfterWrites(unittest.TestCase):
             watch.close()
 
 
-class Nested(unittest.TestCase):
+class Nested(harness.TestCase):
     """A release into a folder inside, or holding, the DIR, the stage or the work folder of a
     release that runs is refused in one line, and makes nothing."""
 
@@ -369,6 +367,9 @@ class Nested(unittest.TestCase):
             }
             for case, (folder, expected) in cases.items():
                 with self.subTest(case):
+                    if FIXTURE.is_relative_to(folder):
+                        # The release refuses first a folder that holds its source tree.
+                        self.skipTest(f"{folder} holds this build's fixture, so the source tree")
                     existed = folder.exists()
                     made = release(folder)
                     self.assertEqual(made.returncode, 1, made.shown)
@@ -396,8 +397,7 @@ def main(argv):
         print("skipped: the set-up made no release")
         return 0
     tempfile.tempdir = str(FIXTURE)
-    result = unittest.main(argv=[argv[0], argv[3]], exit=False, verbosity=2).result
-    return 0 if result.wasSuccessful() else 1
+    harness.main([argv[3]])
 
 
 if __name__ == "__main__":
