@@ -370,22 +370,33 @@ def strtof_member(number, sha512=True):
     }
 
 
+def package_archive(package, licence, archive, members, **fields):
+    """A runtime package's SBOM component holding one archive of that licence and its members;
+    fields (bom_ref, hashes) are the package's reference and the archive's hashes, where given."""
+    library = {"type": "library", "name": package, "licenses": [{"expression": licence}]}
+    if "bom_ref" in fields:
+        library["bom-ref"] = fields["bom_ref"]
+    file = {"type": "file", "name": archive, "licenses": [{"expression": licence}]}
+    if "hashes" in fields:
+        file["hashes"] = fields["hashes"]
+    file["components"] = members
+    library["components"] = [file]
+    return library
+
+
+def sbom_member(name, licence):
+    return {"type": "file", "name": name, "licenses": [{"expression": licence}]}
+
+
 def mingw_component(members):
-    return {
-        "type": "library",
-        "bom-ref": "mingw",
-        "name": "mingw-w64-x86-64-dev",
-        "licenses": [{"expression": "ZPL-2.1"}],
-        "components": [
-            {
-                "type": "file",
-                "name": "libmingwex.a",
-                "licenses": [{"expression": "ZPL-2.1"}],
-                "hashes": fixture_hashes(b"libmingwex"),
-                "components": members,
-            }
-        ],
-    }
+    return package_archive(
+        "mingw-w64-x86-64-dev",
+        "ZPL-2.1",
+        "libmingwex.a",
+        members,
+        bom_ref="mingw",
+        hashes=fixture_hashes(b"libmingwex"),
+    )
 
 
 SETUPS = {
@@ -435,31 +446,15 @@ SETUPS = {
     "member_text_missing": lambda: with_sbom(
         {
             "components": [
-                {
-                    "type": "library",
-                    "name": "mingw-w64-x86-64-dev",
-                    "licenses": [{"expression": "ZPL-2.1"}],
-                    "components": [
-                        {
-                            "type": "file",
-                            "name": "libmingwex.a",
-                            "licenses": [{"expression": "ZPL-2.1"}],
-                            "components": [
-                                {
-                                    "type": "file",
-                                    "name": "gdtoa.o",
-                                    "licenses": [{"expression": "LicenseRef-mingw-w64-Lucent"}],
-                                }
-                            ],
-                        }
-                    ],
-                }
+                package_archive(
+                    "mingw-w64-x86-64-dev",
+                    "ZPL-2.1",
+                    "libmingwex.a",
+                    [sbom_member("gdtoa.o", "LicenseRef-mingw-w64-Lucent")],
+                )
             ]
         },
-        {
-            "a/share/doc/console_suite/third-party/copyright/mingw-w64-x86-64-dev": b"notices\n",
-            "a/share/doc/console_suite/third-party/licenses/ZPL-2.1": b"ZPL\n",
-        },
+        MINGW_NOTICES,
     ),
     "licence_text_empty": lambda: with_sbom(
         {
@@ -485,25 +480,12 @@ SETUPS = {
     "member_licence_outside": lambda: with_sbom(
         {
             "components": [
-                {
-                    "type": "library",
-                    "name": "libc++-14-dev",
-                    "licenses": [{"expression": "Apache-2.0 WITH LLVM-exception"}],
-                    "components": [
-                        {
-                            "type": "file",
-                            "name": "libc++.a",
-                            "licenses": [{"expression": "Apache-2.0 WITH LLVM-exception"}],
-                            "components": [
-                                {
-                                    "type": "file",
-                                    "name": "abort_message.cpp.o",
-                                    "licenses": [{"expression": "MIT"}],
-                                }
-                            ],
-                        }
-                    ],
-                }
+                package_archive(
+                    "libc++-14-dev",
+                    "Apache-2.0 WITH LLVM-exception",
+                    "libc++.a",
+                    [sbom_member("abort_message.cpp.o", "MIT")],
+                )
             ]
         },
         {
