@@ -50,7 +50,7 @@ def programs(root):
 
 def targets(root):
     """Each target's fields, as tools/lists.py reads cmake/targets.txt: name, toolchain, runner,
-    format, order, machine, abi, rpm, compiler, then the packages."""
+    format, order, machine, abi, rpm, compiler, debian, then the packages."""
     try:
         listed = lists.rows("targets", root, allow_empty=True)
     except lists.ListError as error:

@@ -4,7 +4,7 @@
 """The one reader, for scripts, of the lists in cmake/: targets.txt and compilers.txt.
 
     tools/lists.py targets      each target:   target toolchain runner format order machine abi
-                                               rpm compiler packages...
+                                               rpm compiler debian packages...
     tools/lists.py compilers    each compiler: compiler standards clang-tidy packages...
 
 prints each line of the list without its comments, its fields separated by single spaces. A
@@ -32,6 +32,7 @@ LISTS = {
             ("abi", r"-|[A-Za-z0-9_.,-]+"),
             ("rpm", r"-|[a-z0-9_]+"),
             ("compiler", r"-|[A-Za-z0-9_.+/-]+(,[A-Za-z0-9_.+/=-]+)*"),
+            ("debian", r"-|[a-z0-9]+"),
         ],
     ),
     "compilers": (

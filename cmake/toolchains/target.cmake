@@ -1,8 +1,8 @@
 # SPDX-FileCopyrightText: 2026 the console_suite developers
 # SPDX-License-Identifier: MIT
 # The toolchain of the target named by SUITE_TARGET, as cmake/targets.txt describes it. Sets
-# SUITE_TARGET_RUNNER, _FORMAT, _BYTE_ORDER, _MACHINE, _ABI, _RPM, _COMPILER and _PACKAGES from its
-# line, finds the runner as SUITE_RUNNER_EXECUTABLE, then takes the compilers from
+# SUITE_TARGET_RUNNER, _FORMAT, _BYTE_ORDER, _MACHINE, _ABI, _RPM, _COMPILER, _DEBIAN and _PACKAGES
+# from its line, finds the runner as SUITE_RUNNER_EXECUTABLE, then takes the compilers from
 # <toolchain>.cmake here, and the C++ compiler from the line where it names one.
 set(suite_targets_file ${CMAKE_CURRENT_LIST_DIR}/../targets.txt)
 cmake_path(NORMAL_PATH suite_targets_file)
@@ -27,7 +27,7 @@ endif()
 string(REGEX REPLACE "[ \t]+" ";" suite_target_fields "${suite_target_line}")
 list(POP_FRONT suite_target_fields _ suite_toolchain SUITE_TARGET_RUNNER SUITE_TARGET_FORMAT
      SUITE_TARGET_BYTE_ORDER SUITE_TARGET_MACHINE SUITE_TARGET_ABI SUITE_TARGET_RPM
-     SUITE_TARGET_COMPILER)
+     SUITE_TARGET_COMPILER SUITE_TARGET_DEBIAN)
 set(SUITE_TARGET_PACKAGES ${suite_target_fields})
 
 # The tests run the programs through the runner: without it they would run foreign programs on
