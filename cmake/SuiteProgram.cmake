@@ -129,6 +129,8 @@ function(suite_check_prose name folder)
   endforeach()
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/ListFolder.cmake)
+
 # suite_find_programs(<out_var>): the names of the programs, one a folder of programs/. A folder
 # holds everything that is its program's alone; one that lacks a part fails here, naming it, rather
 # than giving a program that is never tested or a manual page with a hole in it.
@@ -156,16 +158,20 @@ function(suite_find_programs out_var)
       support
       test
       tests)
-  file(
-    GLOB folders
-    LIST_DIRECTORIES true
-    CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/programs/*)
+  # A folder added or removed changes programs/ itself, which configures again.
+  set(programs ${PROJECT_SOURCE_DIR}/programs)
+  suite_list_folder(entries ${programs})
+  set_property(
+    DIRECTORY ${PROJECT_SOURCE_DIR}
+    APPEND
+    PROPERTY CMAKE_CONFIGURE_DEPENDS ${programs})
   set(names "")
-  foreach(folder IN LISTS folders)
-    if(NOT IS_DIRECTORY ${folder})
+  foreach(name IN LISTS entries)
+    set(folder ${programs}/${name})
+    string(FIND "${name}" "/" slash)
+    if(NOT slash EQUAL -1 OR NOT IS_DIRECTORY ${folder})
       continue()
     endif()
-    get_filename_component(name ${folder} NAME)
     if(NOT name MATCHES "^[a-z][a-z0-9]*(_[a-z0-9]+)*$")
       message(FATAL_ERROR "programs/${name}: a program's name is lower-case words joined by _")
     endif()

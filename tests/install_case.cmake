@@ -29,15 +29,14 @@ if(NOT status EQUAL 0)
 endif()
 
 set(failures "")
-file(
-  GLOB folders
-  LIST_DIRECTORIES true
-  "${PROGRAMS}/*")
-foreach(folder IN LISTS folders)
-  if(NOT IS_DIRECTORY "${folder}")
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/ListFolder.cmake")
+suite_list_folder(entries "${PROGRAMS}")
+foreach(name IN LISTS entries)
+  set(folder "${PROGRAMS}/${name}")
+  string(FIND "${name}" "/" slash)
+  if(NOT slash EQUAL -1 OR NOT IS_DIRECTORY "${folder}")
     continue()
   endif()
-  get_filename_component(name "${folder}" NAME)
   set(program "${stage}${BINDIR}/${name}${SUFFIX}")
   if(NOT EXISTS "${program}")
     string(APPEND failures "  ${name}: not installed as ${program}\n")

@@ -26,13 +26,11 @@ foreach(item IN ITEMS LICENSE glibc-source.txt third-party)
   endif()
 endforeach()
 # The files' paths as installed, in name order; the folders CPack lists itself.
-file(
-  GLOB_RECURSE moved
-  LIST_DIRECTORIES false
-  RELATIVE "${STAGED}"
-  "${licences}/*")
-list(SORT moved)
+include("${CMAKE_CURRENT_LIST_DIR}/../ListFolder.cmake")
+suite_list_folder(moved "${licences}")
 set(CPACK_RPM_USER_FILELIST "")
 foreach(file IN LISTS moved)
-  list(APPEND CPACK_RPM_USER_FILELIST "%license /usr/${file}")
+  if(NOT IS_DIRECTORY "${licences}/${file}")
+    list(APPEND CPACK_RPM_USER_FILELIST "%license /usr/share/licenses/${NAME}/${file}")
+  endif()
 endforeach()
