@@ -22,6 +22,7 @@
 #              trailing @git@ for git's own words, which change between its versions: any text
 #              on the rest of that one line
 #   GIT        git
+#   PYTHON     python3
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -36,25 +37,10 @@ function(run)
   endif()
 endfunction()
 
-# Every file and folder in WORK_DIR, with its size, time and contents.
+# Every file, folder and link in WORK_DIR, with its size, time and contents.
 function(listing out_var)
-  file(
-    GLOB_RECURSE entries
-    LIST_DIRECTORIES true
-    RELATIVE "${WORK_DIR}"
-    "${WORK_DIR}/*")
-  list(SORT entries)
-  set(lines "")
-  foreach(entry IN LISTS entries)
-    file(TIMESTAMP "${WORK_DIR}/${entry}" time "%s")
-    if(IS_DIRECTORY "${WORK_DIR}/${entry}")
-      string(APPEND lines "${entry}/ ${time}\n")
-    else()
-      file(SIZE "${WORK_DIR}/${entry}" size)
-      file(SHA256 "${WORK_DIR}/${entry}" sum)
-      string(APPEND lines "${entry} ${size} ${time} ${sum}\n")
-    endif()
-  endforeach()
+  execute_process(COMMAND "${PYTHON}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/list_folder.py" tree
+                          "${WORK_DIR}" OUTPUT_VARIABLE lines COMMAND_ERROR_IS_FATAL ANY)
   set(${out_var}
       "${lines}"
       PARENT_SCOPE)
@@ -127,9 +113,10 @@ execute_process(
   ERROR_VARIABLE stderr)
 listing(after)
 
+# The mark of git's words is looked for in the case's own text, without WORK_DIR's path.
 string(REPLACE "@work@" "${WORK_DIR}" expected "${EXPECTED}\n")
-if(expected MATCHES "^(.*)@git@\n$")
-  set(prefix "${CMAKE_MATCH_1}")
+if(EXPECTED MATCHES "^(.*)@git@$")
+  string(REPLACE "@work@" "${WORK_DIR}" prefix "${CMAKE_MATCH_1}")
   string(LENGTH "${prefix}" length)
   string(SUBSTRING "${stderr}" 0 ${length} start)
   string(SUBSTRING "${stderr}" ${length} -1 rest)

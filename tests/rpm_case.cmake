@@ -20,7 +20,7 @@ cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK_DIR}")
 include("${CMAKE_CURRENT_LIST_DIR}/pack_twice.cmake")
-suite_pack_twice(first "cpack -G RPM" "*.rpm" -G RPM)
+suite_pack_twice(first "cpack -G RPM" .rpm -G RPM)
 
 execute_process(COMMAND "${PYTHON}" "${CHECK}" --programs "${PROGRAMS}" "${first}"
                         COMMAND_ERROR_IS_FATAL ANY)
