@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """What a folder holds, for the CMake runners that need more than their own scripts can see.
 CMake's file(GLOB) reads the "[", "*" and "?" of the folder's own path as a pattern; this takes
-the path as it is.
+the path as it is. It needs only the standard library: `python3 -S` runs it without site's
+imports, which take most of Python's start.
 
     list_folder.py names FOLDER ENDING
         the names in FOLDER itself that end in ENDING, one a line, in name order

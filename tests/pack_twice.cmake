@@ -11,7 +11,7 @@ function(suite_packages out_var folder ending)
   set(made "")
   if(IS_DIRECTORY "${folder}")
     execute_process(
-      COMMAND "${PYTHON}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/list_folder.py" names "${folder}"
+      COMMAND "${PYTHON}" -S "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/list_folder.py" names "${folder}"
               "${ending}" OUTPUT_VARIABLE names COMMAND_ERROR_IS_FATAL ANY)
     string(REPLACE "\n" ";" names "${names}")
     foreach(name IN LISTS names)

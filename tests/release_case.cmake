@@ -39,7 +39,7 @@ endfunction()
 
 # Every file, folder and link in WORK_DIR, with its size, time and contents.
 function(listing out_var)
-  execute_process(COMMAND "${PYTHON}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/list_folder.py" tree
+  execute_process(COMMAND "${PYTHON}" -S "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/list_folder.py" tree
                           "${WORK_DIR}" OUTPUT_VARIABLE lines COMMAND_ERROR_IS_FATAL ANY)
   set(${out_var}
       "${lines}"
