@@ -57,6 +57,13 @@ if(NOT SUITE_SHARED_RUNTIME)
      AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64"
      AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set(startup_order ${CMAKE_CURRENT_LIST_DIR}/startup-order.ld)
+    # CMake escapes a "$" in a link option wrongly for both make and Ninja: the linker would be
+    # given another path, and the programs would start slower with no more than a warning.
+    string(FIND "${startup_order}" "$" dollar)
+    if(NOT dollar EQUAL -1)
+      message(FATAL_ERROR "CMake cannot give the linker a path that holds a \"$\": "
+                          "${startup_order}; -DSUITE_STARTUP_ORDER=OFF builds without it")
+    endif()
     include(CheckLinkerFlag)
     check_linker_flag(CXX "LINKER:-T,${startup_order}" SUITE_LINKER_TAKES_STARTUP_ORDER)
     if(SUITE_LINKER_TAKES_STARTUP_ORDER)
