@@ -150,6 +150,8 @@ set(CPACK_VERBATIM_VARIABLES TRUE)
 set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$" "/__pycache__/")
 foreach(tree IN ITEMS "${PROJECT_SOURCE_DIR}/build" "${PROJECT_BINARY_DIR}"
                       "${PROJECT_SOURCE_DIR}/tools/sbom/node_modules")
+  # CPack takes only regular expressions here: every character CMake's expressions read is
+  # escaped, so the path matches itself alone.
   string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" tree_pattern "${tree}")
   list(APPEND CPACK_SOURCE_IGNORE_FILES "^${tree_pattern}/")
 endforeach()
