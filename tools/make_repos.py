@@ -7,8 +7,8 @@
 
 DIR/apt, an apt repository (suite "stable", component "main") of every .deb given, written by
 apt-ftparchive, and DIR/rpm, an RPM repository of every binary .rpm given, written by
-createrepo_c, each where such a package is given; GPG..., a gpg command that signs with the release's key, signs them: InRelease and
-Release.gpg, and repodata/repomd.xml.asc. Every time they hold is EPOCH, so the same packages and
+createrepo_c, each where such a package is given. GPG..., a gpg command that signs with the
+release's key, signs them: InRelease and Release.gpg, and repodata/repomd.xml.asc. Every time they hold is EPOCH, so the same packages and
 key give the same bytes. Prints every file made, relative to DIR, one a line.
 
 apt-ftparchive rather than reprepro: it keeps no database, so the repository is a function of
