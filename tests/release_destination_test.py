@@ -73,7 +73,10 @@ def whole(folder):
 def put_earlier(folder):
     """The earlier release into folder, as a release leaves it."""
     for entry in (FIXTURE / "earlier").iterdir():
-        shutil.copy2(entry, folder / entry.name)
+        if entry.is_dir():
+            shutil.copytree(entry, folder / entry.name)
+        else:
+            shutil.copy2(entry, folder / entry.name)
 
 
 def setup():
@@ -109,10 +112,11 @@ def setup():
     # made anew.
     earlier = FIXTURE / "earlier"
     shutil.copytree(FIXTURE / "plain", earlier)
-    for entry in earlier.iterdir():
-        if entry.name not in (MARKER, "SHA512SUMS", "SHA256SUMS"):
+    for entry in earlier.rglob("*"):
+        if entry.is_file() and entry.name not in (MARKER, "SHA512SUMS", "SHA256SUMS"):
             entry.write_bytes(entry.read_bytes()[:1000] + b"An earlier release.\n")
-    names = (earlier / MARKER).read_text(encoding="utf-8").split()
+    # The files: the marker names a package repository's folder too ("apt/").
+    names = [n for n in (earlier / MARKER).read_text(encoding="utf-8").split() if n[-1] != "/"]
     for sums, digest in (("SHA512SUMS", hashlib.sha512), ("SHA256SUMS", hashlib.sha256)):
         listed = names[: names.index(sums)]
         (earlier / sums).write_text(
@@ -215,7 +219,10 @@ class FullDisk(harness.TestCase):
                         errors = [n for n in lines if not n.startswith("tools/release: warning: ")]
                         self.assertEqual(len(errors), 1, made.shown)
                         self.assertRegex(errors[0], "^tools/release: .*(No space left|disk full)")
-                    self.assertEqual(sorted(p.name for p in folder.iterdir() if p.is_dir()), [])
+                    # No stage is left; the release's own folders are its repositories.
+                    self.assertEqual(
+                        sorted(p.name for p in folder.iterdir() if p.is_dir()), ["apt"], made.shown
+                    )
                 finally:
                     subprocess.run(["umount", str(folder)], check=False)
 

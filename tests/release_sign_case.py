@@ -131,24 +131,42 @@ def listing(folder):
 
 
 def gpgv(keyring, signature):
-    """gpgv's status lines for the signature beside its file, or None where it does not verify."""
+    """gpgv's status lines for the signature beside its file (apt's InRelease signs itself), or
+    None where it does not verify."""
+    signed = [] if signature.name == "InRelease" else [signature.with_suffix("")]
     done = harness.run(
-        ["gpgv", "--status-fd", "1", "--keyring", keyring, signature, signature.with_suffix("")],
-        text=True,
+        ["gpgv", "--status-fd", "1", "--keyring", keyring, signature, *signed], text=True
     )
     return done.stdout if done.returncode == 0 else None
 
 
+# The package repositories' signatures, beside the .asc files.
+REPOSITORY_SIGNATURES = {
+    "apt/dists/stable/InRelease",
+    "apt/dists/stable/Release.gpg",
+    "rpm/repodata/repomd.xml.asc",
+}
+
+
 def signature_times(release, keyring):
-    """The time each .asc of the release carries, where it verifies; raises where one does not."""
+    """The time each signature of the release carries, by its path, where it verifies; raises
+    where one does not."""
     times = {}
-    for signature in sorted(release.glob("*.asc")):
+    found = {p for p in release.rglob("*") if p.name.endswith(".asc")}
+    found |= {release / name for name in REPOSITORY_SIGNATURES if (release / name).exists()}
+    for signature in sorted(found):
+        name = str(signature.relative_to(release))
         status = gpgv(keyring, signature)
         if status is None:
-            raise AssertionError(f"{signature.name} does not verify")
+            raise AssertionError(f"{name} does not verify")
         fields = next(line.split() for line in status.splitlines() if " VALIDSIG " in line)
-        times[signature.name] = int(fields[4])
+        times[name] = int(fields[4])
     return times
+
+
+def every_file(folder):
+    """Every file in folder and below, by its path in it."""
+    return {str(p.relative_to(folder)) for p in folder.rglob("*") if p.is_file()}
 
 
 def sums_check(release, tool):
@@ -252,11 +270,14 @@ def signed_case(fixture, work, name):
         failures = []
         times = signature_times(release, keys)
         source = next(release.glob("*-Source.tar.gz")).name
-        if set(times) != {f"{source}.asc", "SHA512SUMS.asc", "SHA256SUMS.asc"}:
+        if (
+            set(times)
+            != {f"{source}.asc", "SHA512SUMS.asc", "SHA256SUMS.asc"} | REPOSITORY_SIGNATURES
+        ):
             failures.append(f"the signatures are {sorted(times)}")
         if set(times.values()) != {created} or commit_time(fixture) >= created:
             failures.append(f"the signatures carry {times}, not the key's creation {created}")
-        files = {path.name for path in release.iterdir()} - {".console_suite-release"}
+        files = every_file(release) - {".console_suite-release"}
         mine = {"SHA256SUMS", "SHA256SUMS.asc", "SHA512SUMS.asc"}
         if listed(release, "SHA256SUMS") != files - mine:
             failures.append("SHA256SUMS does not list every file but itself and the sums' .asc")
@@ -296,9 +317,7 @@ def signed_case(fixture, work, name):
         again = release_again(fixture, work, commit_time(fixture))
         differ = [
             entry
-            for entry in sorted(
-                {p.name for p in release.iterdir()} | {p.name for p in again.iterdir()}
-            )
+            for entry in sorted(every_file(release) | every_file(again))
             if not (release / entry).is_file()
             or not (again / entry).is_file()
             or (release / entry).read_bytes() != (again / entry).read_bytes()
@@ -329,7 +348,11 @@ def unsigned_case(fixture, work, expected):
             f"standard error {release.stderr!r}, not {wanted!r}; standard output "
             f"{release.stdout!r}"
         )
-    signatures = sorted(path.name for path in (work / "dir").glob("*.asc"))
+    signatures = sorted(
+        name
+        for name in every_file(work / "dir")
+        if name.endswith(".asc") or name in REPOSITORY_SIGNATURES
+    )
     if signatures:
         raise AssertionError(f"an unsigned release holds {signatures}")
     return None
