@@ -8,8 +8,9 @@
 DIR/apt, an apt repository (suite "stable", component "main") of every .deb given, written by
 apt-ftparchive, and DIR/rpm, an RPM repository of every binary .rpm given, written by
 createrepo_c, each where such a package is given. GPG..., a gpg command that signs with the
-release's key, signs them: InRelease and Release.gpg, and repodata/repomd.xml.asc. Every time they hold is EPOCH, so the same packages and
-key give the same bytes. Prints every file made, relative to DIR, one a line.
+release's key, signs them: InRelease and Release.gpg, and repodata/repomd.xml.asc. Every time
+they hold is EPOCH, so the same packages and key give the same bytes. Prints every file made,
+relative to DIR, one a line. A package that a tool does not index is refused.
 
 apt-ftparchive rather than reprepro: it keeps no database, so the repository is a function of
 the packages given, takes several versions of a package side by side, and dates its Release by an
@@ -18,6 +19,7 @@ option, where reprepro writes the time it runs."""
 import email.utils
 import gzip
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -78,7 +80,7 @@ def apt_repository(top, debs, epoch):
     """top/apt; the files made, relative to top."""
     apt = top / "apt"
     made = []
-    architectures = set()
+    architectures, served = set(), set()
     for deb in debs:
         fields = run(["dpkg-deb", "--field", deb, "Package", "Architecture"]).decode()
         package = fields.split("Package: ")[1].split("\n")[0]
@@ -97,11 +99,16 @@ def apt_repository(top, debs, epoch):
             ["apt-ftparchive", *options, "--arch", architecture, "packages", "pool"], cwd=apt
         )
         text = stanzas(listed.decode()).encode()
+        served.update(re.findall(r"^Filename: pool/.*/([^/\n]+)$", text.decode(), re.M))
         (index / "Packages").write_bytes(text)
         with open(index / "Packages.gz", "wb") as raw:
             with gzip.GzipFile(filename="", mode="wb", fileobj=raw, mtime=0) as packed:
                 packed.write(text)
         made += [index / "Packages", index / "Packages.gz"]
+    # apt-ftparchive passes over a package it cannot read, saying so on standard error alone.
+    for deb in debs:
+        if deb.name not in served:
+            raise Fault(f"{deb}: apt-ftparchive did not index it")
     date = email.utils.formatdate(epoch, usegmt=True)
     fields = {
         "Origin": ORIGIN,
@@ -144,6 +151,15 @@ def rpm_repository(top, rpms, epoch):
             str(repository),
         ]
     )
+    # So does createrepo_c, with status 0.
+    repomd = (repository / "repodata/repomd.xml").read_text(encoding="utf-8")
+    primary = re.search(r'<location href="(repodata/[^"]*-primary\.xml\.gz)"', repomd).group(1)
+    served = re.findall(
+        r'<location href="([^"]+)"', gzip.decompress((repository / primary).read_bytes()).decode()
+    )
+    for rpm in rpms:
+        if rpm.name not in served:
+            raise Fault(f"{rpm}: createrepo_c did not index it: it is not an RPM package it reads")
     return sorted(p for p in repository.rglob("*") if p.is_file())
 
 
@@ -154,7 +170,10 @@ def main(argv):
     else:
         gpg = []
     if len(argv) < 4 or not argv[2].isdigit():
-        print("usage: tools/make_repos.py DIR EPOCH PACKAGE... [-- GPG...]", file=sys.stderr)
+        print(
+            "tools/make_repos.py: usage: tools/make_repos.py DIR EPOCH PACKAGE... [-- GPG...]",
+            file=sys.stderr,
+        )
         return 1
     top, epoch = Path(argv[1]), int(argv[2])
     packages = [Path(name) for name in argv[3:]]
