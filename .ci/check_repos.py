@@ -60,7 +60,7 @@ def change_a_byte(path):
 
 
 def listing(root):
-    """Every path in root but the package managers' own state, with its kind."""
+    """Every path in root but the package managers' own state."""
     found = set()
     for folder, folders, files in os.walk(root):
         relative = os.path.relpath(folder, root)
