@@ -65,15 +65,28 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT SUITE_SHARED_RUNTIME)
     set(SUITE_RELINK_FOLDER build/default)
     set(env "")
   endif()
+  # A cross target takes its glibc from SUITE_GLIBC_DIR (cmake/toolchains/glibc.cmake), the host's
+  # compiler from the linker's search path, where LIB comes first.
+  set(glibc "-DCMAKE_EXE_LINKER_FLAGS=\"-static -B$LIB -L$LIB\"")
+  if(DEFINED SUITE_GLIBC_UNDISTRIBUTABLE)
+    set(glibc "-DSUITE_GLIBC_DIR=$LIB")
+  endif()
   string(
-    CONCAT
-      SUITE_RELINK_COMMANDS
-      "    ${env}cmake --preset ${preset} -DCMAKE_EXE_LINKER_FLAGS=\"-static -B$LIB -L$LIB\" -DSUITE_RUNTIME_NOTICES=OFF\n"
-      "    ${env}cmake --build --preset ${preset}\n"
-      "    ${env}ctest --preset ${preset}\n"
-      "    cd ${SUITE_RELINK_FOLDER} && cpack")
+    CONCAT SUITE_RELINK_COMMANDS
+           "    ${env}cmake --preset ${preset} ${glibc} -DSUITE_RUNTIME_NOTICES=OFF\n"
+           "    ${env}cmake --build --preset ${preset}\n"
+           "    ${env}ctest --preset ${preset}\n"
+           "    cd ${SUITE_RELINK_FOLDER} && cpack")
   configure_file(${CMAKE_CURRENT_LIST_DIR}/glibc-source.txt.in glibc-source.txt @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/glibc-source.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # A glibc whose source no release carries: the archive itself says it is not to be given on.
+  if(SUITE_GLIBC_UNDISTRIBUTABLE)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/NOT-FOR-DISTRIBUTION
+         "These programs are not for distribution.\n${SUITE_GLIBC_UNDISTRIBUTABLE}\n"
+         "glibc's licence (LGPL-2.1-or-later) asks for that source to go with them.\n")
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/NOT-FOR-DISTRIBUTION
+            DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
 endif()
 
 if(NOT WIN32)

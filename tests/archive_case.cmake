@@ -11,6 +11,8 @@
 #   CHECK      tools/check_archive.py
 #   PROGRAMS   programs/, whose folders name the programs
 #   SHARED     ON where the programs link the shared runtimes
+#   MARKED     ON where the archive must say it is not for distribution (its glibc's source is
+#              carried by no release), OFF where it must not
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -30,3 +32,14 @@ if(SHARED)
   list(APPEND options --shared-runtime)
 endif()
 execute_process(COMMAND "${PYTHON}" "${CHECK}" ${options} "${first}" COMMAND_ERROR_IS_FATAL ANY)
+
+# Whether the archive says it is not for distribution: exactly where its glibc's source is carried
+# by no release.
+execute_process(COMMAND tar -tzf "${first}" OUTPUT_VARIABLE members COMMAND_ERROR_IS_FATAL ANY)
+string(FIND "${members}" "/share/doc/console_suite/NOT-FOR-DISTRIBUTION\n" at)
+if(MARKED AND at EQUAL -1)
+  message(FATAL_ERROR "${archive_name} lacks share/doc/console_suite/NOT-FOR-DISTRIBUTION")
+elseif(NOT MARKED AND NOT at EQUAL -1)
+  message(FATAL_ERROR "${archive_name} holds share/doc/console_suite/NOT-FOR-DISTRIBUTION, "
+                      "but its glibc's source is carried")
+endif()

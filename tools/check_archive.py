@@ -17,7 +17,8 @@ it, is refused before it is read):
   `.wasm` beside the WebAssembly launcher), and a Windows program's PE time stamp is 0;
 - share/doc/console_suite/ holds README.md and LICENSE; a .tar.gz holds each program's manual
   page; WebAssembly programs come with share/console_suite/wasi-run.mjs, and static Linux
-  programs (ELF, unless --shared-runtime) with glibc-source.txt;
+  programs (ELF, unless --shared-runtime) with glibc-source.txt, and where they link a glibc
+  whose source no release carries, NOT-FOR-DISTRIBUTION beside it;
 - the third-party notices: where the archive holds its SBOM, <archive name>.cdx.json, that is the
   same bytes as the copy beside the archive, and names every program in bin/ and no other, with
   the SHA-256 and SHA-512 of the file in the archive, and every runtime component has its
@@ -59,6 +60,7 @@ from write_sbom import purl  # noqa: E402  pylint: disable=wrong-import-position
 
 DOC = "share/doc/console_suite"
 LAUNCHER = "share/console_suite/wasi-run.mjs"
+MARK = f"{DOC}/NOT-FOR-DISTRIBUTION"
 BLOCK = 1 << 20
 # What is read of a member whose bytes are checked: the SBOM whole, a program's head (its ELF or
 # PE header).
@@ -566,6 +568,9 @@ def check(archive, programs, shared_runtime):
             raise Fault(f"lacks {path}")
     # Nothing else: what an install of the suite does not put there is no part of its archive.
     installed = {*wanted, *notices, *(f"bin/{name}" for name in shipped)}
+    # A static Linux archive whose glibc's source no release carries says so in it.
+    if f"{DOC}/glibc-source.txt" in wanted and MARK in files:
+        installed.add(MARK)
     if sbom in files:
         installed.add(sbom)
     if wasm and all(files[f"bin/{name}"].head.startswith(b"\0asm") for name in shipped):

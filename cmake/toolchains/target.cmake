@@ -3,14 +3,15 @@
 # The toolchain of the target named by SUITE_TARGET, as cmake/targets.txt describes it. Sets
 # SUITE_TARGET_RUNNER, _FORMAT, _BYTE_ORDER, _MACHINE, _ABI, _RPM, _COMPILER, _DEBIAN and _PACKAGES
 # from its line, finds the runner as SUITE_RUNNER_EXECUTABLE, then takes the compilers from
-# <toolchain>.cmake here, and the C++ compiler from the line where it names one.
+# <toolchain>.cmake here, and the C++ compiler from the line where it names one; for a cross
+# Linux target, the glibc it links from glibc.cmake (SUITE_GLIBC_DIR).
 set(suite_targets_file ${CMAKE_CURRENT_LIST_DIR}/../targets.txt)
 cmake_path(NORMAL_PATH suite_targets_file)
 if(NOT SUITE_TARGET)
   message(FATAL_ERROR "Set SUITE_TARGET to one of the targets in ${suite_targets_file}")
 endif()
 # try_compile() reads this file again, in a project of its own.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SUITE_TARGET SUITE_BUILD_TESTS)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SUITE_TARGET SUITE_BUILD_TESTS SUITE_GLIBC_DIR)
 
 # The line whose first field is SUITE_TARGET, compared as text: a name is no pattern.
 file(STRINGS ${suite_targets_file} suite_all_lines REGEX "^[^# \t]")
@@ -62,4 +63,7 @@ endif()
 # reach every compile and link, whatever CMAKE_CXX_FLAGS a packager gives.
 if(NOT SUITE_TARGET_COMPILER STREQUAL "-")
   string(REPLACE "," ";" CMAKE_CXX_COMPILER "${SUITE_TARGET_COMPILER}")
+endif()
+if(suite_toolchain STREQUAL "linux")
+  include(${CMAKE_CURRENT_LIST_DIR}/glibc.cmake)
 endif()
