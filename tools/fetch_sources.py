@@ -59,8 +59,9 @@ def run(*command, **options):
 # Fetching: the private apt configuration and the cache.
 
 
-def system_sources():
-    """The system's apt sources as deb-src entries: (file name, text) of each one."""
+def system_sources(binary=False):
+    """The system's apt sources as deb-src entries, or as they are for binary packages: (file
+    name, text) of each one."""
     shown = run(
         "apt-config", "shell", "LIST", "Dir::Etc::sourcelist/f", "PARTS", "Dir::Etc::sourceparts/d"
     )
@@ -76,6 +77,9 @@ def system_sources():
             text = path.read_text(encoding="utf-8")
         except UnicodeDecodeError:
             fail(f"{path}: apt's source list is not UTF-8 text")
+        if binary:
+            derived.append((path.name, text))
+            continue
         if path.suffix == ".sources":
             # deb822 stanzas: each entry that has binary packages gets their sources instead.
             text = re.sub(r"^Types:[ \t]*\S.*$", "Types: deb-src", text, flags=re.M | re.I)
@@ -88,10 +92,13 @@ def system_sources():
 
 
 class Archive:
-    """apt, run with a private configuration whose only sources are the system's as deb-src."""
+    """apt, run with a private configuration whose only sources are the system's as deb-src (or,
+    binary, as they are, for this machine's own architecture alone, which lists the packages of
+    every architecture too)."""
 
-    def __init__(self, home):
+    def __init__(self, home, binary=False):
         self.home = home
+        self.binary = binary
         self.updated = False
         self.config = home / "apt.conf"
 
@@ -105,7 +112,7 @@ class Archive:
                 "control character"
             )
         # Read before the old entries go, so that a machine without apt leaves them as they were.
-        sources = system_sources()
+        sources = system_sources(self.binary)
         parts = self.home / "sources.list.d"
         shutil.rmtree(parts, ignore_errors=True)
         for folder in ("sources.list.d", "state/lists/partial", "cache/archives/partial"):
@@ -116,13 +123,19 @@ class Archive:
             f'Dir::State "{self.home}/state";\n'
             f'Dir::Cache "{self.home}/cache";\n'
             'Dir::Etc::sourcelist "/dev/null";\n'
-            f'Dir::Etc::sourceparts "{parts}";\n',
+            f'Dir::Etc::sourceparts "{parts}";\n' + (self.binary_settings() if self.binary else ""),
             encoding="utf-8",
         )
         done = self.apt("apt-get", "update", "-qq")
         if done.returncode != 0:
             fail(f"apt-get update failed: {last_error(done)}")
         self.updated = True
+
+    def binary_settings(self):
+        native = run("dpkg", "--print-architecture").stdout.strip()
+        if not re.fullmatch(r"[a-z0-9-]+", native):
+            fail("dpkg names no architecture of this machine")
+        return f'APT::Architectures {{ "{native}"; }};\nAcquire::Languages "none";\n'
 
     def apt(self, *command, cwd=None):
         env = dict(os.environ, APT_CONFIG=str(self.config), LC_ALL="C")
