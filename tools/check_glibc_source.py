@@ -6,7 +6,7 @@ targets links: the SBOM of each names glibc (the source package of libc6-dev:<ar
 whose glibc-source package, glibc-source_<version>_all.deb, is carried, and every carried one is
 linked by some target.
 
-    tools/check_glibc_source.py --source DEB [--source DEB]... SBOM...
+    tools/check_glibc_source.py [--source DEB]... SBOM...
 
 An SBOM (console_suite-<version>-<target>.cdx.json) that names no glibc (Windows, WebAssembly)
 passes. One whose glibc came from a cross toolchain package (its pedigree names
@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import glibc_sources  # noqa: E402  pylint: disable=wrong-import-position
 
 PROG = "tools/check_glibc_source.py"
-USAGE = f"usage: {PROG} --source DEB [--source DEB]... SBOM..."
+USAGE = f"usage: {PROG} [--source DEB]... SBOM..."
 
 
 class Fault(Exception):
@@ -128,8 +128,8 @@ def main(argv):
             return usage(f"unknown option '{item}'")
         else:
             sboms.append(item)
-    if not debs or not sboms:
-        return usage("give the carried glibc-source packages and the SBOMs")
+    if not sboms:
+        return usage("give the SBOMs")
     try:
         check(debs, sboms)
     except Fault as error:
