@@ -77,6 +77,19 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT SUITE_SHARED_RUNTIME)
            "    ${env}cmake --build --preset ${preset}\n"
            "    ${env}ctest --preset ${preset}\n"
            "    cd ${SUITE_RELINK_FOLDER} && cpack")
+  if(SUITE_GLIBC_UNDISTRIBUTABLE)
+    string(CONCAT SUITE_GLIBC_SOURCE_WHERE "Nowhere: these programs are not for distribution.\n"
+                  "${SUITE_GLIBC_UNDISTRIBUTABLE}")
+  else()
+    string(
+      CONCAT SUITE_GLIBC_SOURCE_WHERE
+             "A release of console_suite holds, listed in its SHA256SUMS beside its archives and\n"
+             "packages, Debian's glibc-source package of the glibc linked in here, at exactly the\n"
+             "version linked in (the SBOM names it: libc6-dev, of the source package glibc), the\n"
+             "complete source of Debian's glibc of that version, as Debian's archive serves it:\n"
+             "\n"
+             "    glibc-source_<version>_all.deb")
+  endif()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/glibc-source.txt.in glibc-source.txt @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/glibc-source.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
   # A glibc whose source no release carries: the archive itself says it is not to be given on.
