@@ -38,7 +38,7 @@ PACKAGE = "glibc-source"
 def indexed(archive, version):
     """(file, SHA-256) of the package at version, as the archive's signed index lists it."""
     archive.update()
-    shown = archive.apt("apt-cache", "show", "--no-all-versions", f"{PACKAGE}={version}")
+    shown = archive.apt("apt-cache", "show", f"{PACKAGE}={version}")
     if shown.returncode != 0 or not re.search(r"^Package: ", shown.stdout, re.M):
         offered = archive.apt("apt-cache", "madison", PACKAGE).stdout
         versions = sorted({line.split("|")[1].strip() for line in offered.splitlines()})
@@ -46,7 +46,17 @@ def indexed(archive, version):
             f"the archive does not offer {PACKAGE} {version}"
             f" (it has {', '.join(versions) or 'none'})"
         )
-    fields = dict(re.findall(r"^(Filename|SHA256): (\S+)$", shown.stdout, re.M))
+    # The stanza of that version, from the archive's index.
+    stanza = next(
+        (
+            stanza
+            for stanza in re.split(r"\n\s*\n", shown.stdout)
+            if re.search(rf"^Version: {re.escape(version)}$", stanza, re.M)
+            and re.search(r"^Filename: ", stanza, re.M)
+        ),
+        "",
+    )
+    fields = dict(re.findall(r"^(Filename|SHA256): (\S+)$", stanza, re.M))
     file = os.path.basename(fields.get("Filename", ""))
     if not fields.get("SHA256") or not re.fullmatch(r"[0-9a-f]{64}", fields["SHA256"]):
         fail(f"the archive's index lists no SHA-256 sum for {PACKAGE} {version}")

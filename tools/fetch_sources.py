@@ -135,7 +135,11 @@ class Archive:
         native = run("dpkg", "--print-architecture").stdout.strip()
         if not re.fullmatch(r"[a-z0-9-]+", native):
             fail("dpkg names no architecture of this machine")
-        return f'APT::Architectures {{ "{native}"; }};\nAcquire::Languages "none";\n'
+        # What this machine has installed is no part of the archive's index.
+        return (
+            f'APT::Architectures {{ "{native}"; }};\nAcquire::Languages "none";\n'
+            'Dir::State::status "/dev/null";\n'
+        )
 
     def apt(self, *command, cwd=None):
         env = dict(os.environ, APT_CONFIG=str(self.config), LC_ALL="C")
