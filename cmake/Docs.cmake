@@ -66,10 +66,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT SUITE_SHARED_RUNTIME)
     set(env "")
   endif()
   # A cross target takes its glibc from SUITE_GLIBC_DIR (cmake/toolchains/glibc.cmake), the host's
-  # compiler from the linker's search path, where LIB comes first.
+  # compiler from the linker's search path, where LIB comes first. LIB holds static libraries
+  # alone, so CMake's own checks link statically too, as the programs do.
   set(glibc "-DCMAKE_EXE_LINKER_FLAGS=\"-static -B$LIB -L$LIB\"")
   if(DEFINED SUITE_GLIBC_UNDISTRIBUTABLE)
-    set(glibc "-DSUITE_GLIBC_DIR=$LIB")
+    set(glibc "-DSUITE_GLIBC_DIR=$LIB -DCMAKE_EXE_LINKER_FLAGS=-static")
   endif()
   string(
     CONCAT SUITE_RELINK_COMMANDS
