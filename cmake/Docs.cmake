@@ -82,14 +82,10 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT SUITE_SHARED_RUNTIME)
     string(CONCAT SUITE_GLIBC_SOURCE_WHERE "Nowhere: these programs are not for distribution.\n"
                   "${SUITE_GLIBC_UNDISTRIBUTABLE}")
   else()
-    string(
-      CONCAT SUITE_GLIBC_SOURCE_WHERE
-             "A release of console_suite holds, listed in its SHA256SUMS beside its archives and\n"
-             "packages, Debian's glibc-source package of the glibc linked in here, at exactly the\n"
-             "version linked in (the SBOM names it: libc6-dev, of the source package glibc), the\n"
-             "complete source of Debian's glibc of that version, as Debian's archive serves it:\n"
-             "\n"
-             "    glibc-source_<version>_all.deb")
+    # Where the release carries it: glibc-source-carried.txt.in.
+    file(READ ${CMAKE_CURRENT_LIST_DIR}/glibc-source-carried.txt.in carried)
+    string(CONFIGURE "${carried}" SUITE_GLIBC_SOURCE_WHERE @ONLY)
+    string(REGEX REPLACE "\n$" "" SUITE_GLIBC_SOURCE_WHERE "${SUITE_GLIBC_SOURCE_WHERE}")
   endif()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/glibc-source.txt.in glibc-source.txt @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/glibc-source.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
