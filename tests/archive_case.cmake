@@ -13,6 +13,8 @@
 #   SHARED     ON where the programs link the shared runtimes
 #   MARKED     ON where the archive must say it is not for distribution (its glibc's source is
 #              carried by no release), OFF where it must not
+#   GLIBC_ARCH the Debian architecture whose libc6-dev (multiarch) the SBOM must name as the glibc
+#              linked; empty: not checked
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -42,4 +44,14 @@ if(MARKED AND at EQUAL -1)
 elseif(NOT MARKED AND NOT at EQUAL -1)
   message(FATAL_ERROR "${archive_name} holds share/doc/console_suite/NOT-FOR-DISTRIBUTION, "
                       "but its glibc's source is carried")
+endif()
+
+# A cross target of Debian's official architectures links libc6-dev:<arch>'s glibc, not its cross
+# toolchain package's: the SBOM beside the archive says which the links took.
+if(GLIBC_ARCH)
+  string(REGEX REPLACE "\\.tar\\.gz$" ".cdx.json" sbom "${first}")
+  file(READ "${sbom}" text)
+  if(NOT text MATCHES "\"purl\": \"pkg:deb/debian/libc6-dev@[^\"?]+\\?arch=${GLIBC_ARCH}\"")
+    message(FATAL_ERROR "${sbom} names no libc6-dev:${GLIBC_ARCH}: the programs link another glibc")
+  endif()
 endif()
