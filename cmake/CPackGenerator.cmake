@@ -1,7 +1,13 @@
 # SPDX-FileCopyrightText: 2026 the console_suite developers
 # SPDX-License-Identifier: MIT
 # Read by cpack as it starts each generator (CPACK_PROJECT_CONFIG_FILE), after the build: what
-# depends on the package being made. Only the RPM package needs anything here.
+# depends on the package being made.
+
+# dpkg-shlibdeps reads the symbols files and the libraries' folders of the package's
+# architecture, which is this host's unless dpkg's own DEB_HOST_ARCH names another.
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+  set(ENV{DEB_HOST_ARCH} ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
+endif()
 if(NOT CPACK_GENERATOR STREQUAL "RPM")
   return()
 endif()

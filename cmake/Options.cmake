@@ -13,6 +13,12 @@ set(SUITE_TARGET
 option(SUITE_DEBIAN_PACKAGE
        "Make a Debian package: shared runtimes, PIE and the documentation as Debian lays it out"
        OFF)
+set(SUITE_DEBIAN_RUNTIMES
+    ""
+    CACHE
+      PATH
+      "The target architecture's runtime packages, unpacked by tools/debian_runtimes.py, whose symbols files give the Debian package's Depends; empty: those dpkg has installed"
+)
 # A Debian package links Debian's shared runtimes, whose programs are PIE.
 option(SUITE_SHARED_RUNTIME "Link the C and C++ runtimes as shared libraries instead of statically"
        ${SUITE_DEBIAN_PACKAGE})

@@ -66,6 +66,29 @@ if(SUITE_DEBIAN_PACKAGE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   find_program(SUITE_DPKG_DEB_EXECUTABLE dpkg-deb)
   set(CPACK_SUITE_DPKG_DEB ${SUITE_DPKG_DEB_EXECUTABLE})
+  # A target's package is of its Debian architecture; without a target, of this host's (CPack's).
+  if(SUITE_TARGET)
+    if(SUITE_TARGET_DEBIAN STREQUAL "-")
+      message(FATAL_ERROR "${SUITE_TARGET} names no Debian architecture in cmake/targets.txt, "
+                          "so no Debian package is made for it")
+    endif()
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SUITE_TARGET_DEBIAN})
+  endif()
+  # dpkg-shlibdeps finds the package and symbols file of each library a program needs from the
+  # dpkg database, by the library's path on this machine, which is empty for an architecture
+  # whose runtimes multiarch cannot install here (a libc6 of another version than the host's).
+  # Another root's database (--admindir, DPKG_ROOT) does not help: the library is found under
+  # the root's path, which no database lists. What does: the architecture's runtime packages
+  # unpacked as package build trees (tools/debian_runtimes.py unpack), whose folders of libraries
+  # are given as -l (CPack's private folders): a library found in a tree with a DEBIAN folder
+  # takes its dependency from that tree's own symbols file, the package's as Debian ships it.
+  if(SUITE_DEBIAN_RUNTIMES)
+    file(STRINGS ${SUITE_DEBIAN_RUNTIMES}/library-dirs CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS)
+    if(NOT CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS)
+      message(FATAL_ERROR "SUITE_DEBIAN_RUNTIMES: ${SUITE_DEBIAN_RUNTIMES}/library-dirs names "
+                          "no folder (tools/debian_runtimes.py unpack writes it)")
+    endif()
+  endif()
 elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
   find_program(SUITE_ZIP_EXECUTABLE zip)
