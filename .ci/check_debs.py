@@ -8,8 +8,8 @@
 One case for each Debian architecture of cmake/targets.txt: DIR's console-suite_<version>_<arch>.deb
 depends on that architecture's libc6 and libstdc++6 at versions dpkg-shlibdeps found; dpkg
 installs it into a scratch root that holds that architecture's runtime packages and nothing else
-(tools/debian_runtimes.py root); each program runs from the root, under the target's qemu with
-the root as its library prefix (this host's: through the root's own dynamic loader), and writes
+(tools/debian_runtimes.py root); each program runs from the root, through the root's own dynamic
+loader and libraries, under the target's qemu with the root as its library prefix, and writes
 its expected.out with status 0 and nothing on standard error; dpkg --purge then leaves the root's
 files as they were before. An architecture whose runner is not installed is skipped, saying so.
 """
@@ -43,12 +43,30 @@ def files(root):
     return sorted(found)
 
 
-def host_loader(root):
-    """This host's dynamic loader in root, which runs a program on root's libraries alone."""
+def loader(root, program, arch):
+    """The dynamic loader the program names, in root: a link of root's is followed in root, as an
+    absolute one would otherwise lead out of it (libc6's /lib64/ld.so.1 of mips64el, say)."""
     done = subprocess.run(
-        ["dpkg-query", f"--root={root}", "-L", "libc6"], capture_output=True, text=True, check=True
-    )
-    return next(p for p in done.stdout.split() if Path(p).name.startswith("ld-linux"))
+        ["readelf", "-lW", program], capture_output=True, text=True, check=True
+    ).stdout
+    path = Path(done.split("[Requesting program interpreter: ", 1)[1].split("]", 1)[0])
+    for _ in range(40):
+        inside = root / str(path).lstrip("/")
+        if not inside.is_symlink():
+            return inside
+        target = Path(os.readlink(inside))
+        path = target if target.is_absolute() else path.parent / target
+    raise OSError(f"{arch}: the loader's links in {root} do not end")
+
+
+def library_dirs(root, arch):
+    multiarch = subprocess.run(
+        ["dpkg-architecture", f"-a{arch}", "-qDEB_HOST_MULTIARCH"],
+        capture_output=True,
+        text=True,
+        check=True,
+    ).stdout.strip()
+    return f"{root}/lib/{multiarch}:{root}/usr/lib/{multiarch}"
 
 
 class Packages(harness.TestCase):
@@ -83,14 +101,13 @@ class Packages(harness.TestCase):
                 before = files(root)
                 dpkg = ["dpkg", f"--root={root}", "--force-not-root"]
                 harness.run([*dpkg, "-i", package], check=True, timeout=TIMEOUT)
-                if arch == host:
-                    prefix = [root / host_loader(root).lstrip("/"), "--inhibit-cache"]
-                    prefix += ["--library-path", ":".join(self.library_dirs(root))]
-                else:
-                    prefix = [shutil.which(runner), "-L", root]
+                # The root's loader and libraries alone, never this machine's.
+                qemu = [] if arch == host else [shutil.which(runner), "-L", root]
                 for program in PROGRAMS:
+                    path = root / "usr/bin" / program
                     done = harness.run(
-                        [*prefix, root / "usr/bin" / program],
+                        [*qemu, loader(root, path, arch), "--inhibit-cache", "--library-path"]
+                        + [library_dirs(root, arch), path],
                         env={"PATH": "/usr/bin:/bin", "LC_ALL": "C"},
                         timeout=TIMEOUT,
                     )
@@ -98,13 +115,6 @@ class Packages(harness.TestCase):
                     self.assertRan(done, status=0, stdout=expected, stderr=b"")
                 harness.run([*dpkg, "--purge", "console-suite"], check=True, timeout=TIMEOUT)
                 self.assertEqual(files(root), before, f"{arch}: the purge left the root changed")
-
-    @staticmethod
-    def library_dirs(root):
-        multiarch = subprocess.run(
-            ["dpkg-architecture", "-qDEB_HOST_MULTIARCH"], capture_output=True, text=True
-        ).stdout.strip()
-        return [str(root / "lib" / multiarch), str(root / "usr/lib" / multiarch)]
 
 
 if __name__ == "__main__":
