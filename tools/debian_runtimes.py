@@ -27,6 +27,13 @@ from pathlib import Path
 PROG = "tools/debian_runtimes.py"
 # What the programs link: the rest follows from their Depends.
 RUNTIMES = ("libc6", "libstdc++6")
+PACKAGES = {
+    "apt-cache": "apt",
+    "apt-get": "apt",
+    "dpkg": "dpkg",
+    "dpkg-deb": "dpkg",
+    "dpkg-architecture": "dpkg-dev",
+}
 ARCH = re.compile(r"[a-z0-9][a-z0-9-]*")
 # Every maintainer script of the runtimes runs on this host, with DPKG_ROOT, as they support; the
 # root's own debconf database takes what libc6's asks, never this machine's.
@@ -50,8 +57,19 @@ def fail(message):
 def cache_dir():
     base = os.environ.get("XDG_CACHE_HOME") or os.path.join(Path.home(), ".cache")
     path = Path(base, "console_suite", "runtimes")
-    path.mkdir(parents=True, exist_ok=True)
+    try:
+        path.mkdir(parents=True, exist_ok=True)
+    except OSError as error:
+        fail(f"cannot make the cache folder {path}: {error.strerror}")
     return path
+
+
+def run(command, **options):
+    """subprocess.run, refusing in one line where the command is not installed."""
+    try:
+        return subprocess.run(command, capture_output=True, text=True, check=False, **options)
+    except FileNotFoundError:
+        fail(f"cannot run {command[0]}: it is not on PATH (Debian's {PACKAGES[command[0]]})")
 
 
 def apt_options(cache):
@@ -66,12 +84,7 @@ def apt_options(cache):
 
 def show(cache, names):
     """{name: {field: value}} of apt-cache show's candidate of each name (package:arch)."""
-    done = subprocess.run(
-        ["apt-cache", *apt_options(cache), "show", "--no-all-versions", *names],
-        capture_output=True,
-        text=True,
-        check=False,
-    )
+    done = run(["apt-cache", *apt_options(cache), "show", "--no-all-versions", *names])
     if done.returncode != 0:
         fail(f"apt-cache cannot show {' '.join(names)}: {done.stderr.strip().splitlines()[-1]}")
     found = {}
@@ -112,13 +125,7 @@ def packages(arches):
             download.append(f"{name}={field['Version']}")
         files[field["Architecture"]].append((field["Package"], path))
     if download:
-        done = subprocess.run(
-            ["apt-get", *apt_options(cache), "download", *download],
-            cwd=cache,
-            capture_output=True,
-            text=True,
-            check=False,
-        )
+        done = run(["apt-get", *apt_options(cache), "download", *download], cwd=cache)
         if done.returncode != 0:
             fail(f"apt-get download failed: {done.stderr.strip()}")
     return files
@@ -126,18 +133,15 @@ def packages(arches):
 
 def unpack(folder, arches):
     for arch, found in packages(arches).items():
-        multiarch = subprocess.run(
-            ["dpkg-architecture", f"-a{arch}", "-qDEB_HOST_MULTIARCH"],
-            capture_output=True,
-            text=True,
-            check=True,
-        ).stdout.strip()
+        multiarch = run(["dpkg-architecture", f"-a{arch}", "-qDEB_HOST_MULTIARCH"]).stdout.strip()
         dirs = []
         for package, path in found:
             tree = Path(folder, arch, package).absolute()
             if not tree.is_dir():
                 tree.parent.mkdir(parents=True, exist_ok=True)
-                subprocess.run(["dpkg-deb", "-R", path, tree], check=True)
+                done = run(["dpkg-deb", "-R", path, tree])
+                if done.returncode != 0:
+                    fail(f"dpkg-deb cannot unpack {path}: {done.stderr.strip()}")
             for sub in (f"lib/{multiarch}", f"usr/lib/{multiarch}"):
                 if (tree / sub).is_dir() and not (tree / sub).is_symlink():
                     dirs.append(f"{tree / sub}\n")
@@ -147,8 +151,9 @@ def unpack(folder, arches):
 
 def root(folder, arch):
     folder = Path(folder)
-    if folder.exists():
-        fail(f"{folder} exists: the root is made anew")
+    if folder.exists() or folder.is_symlink():
+        fail(f"{folder} exists: a root is made only where nothing is")
+    debs = [path for _, path in packages([arch])[arch]]
     admin = folder / "var/lib/dpkg"
     for sub in ("info", "updates", "triggers"):
         (admin / sub).mkdir(parents=True)
@@ -160,16 +165,16 @@ def root(folder, arch):
     environment = {**os.environ, "DEBIAN_FRONTEND": "noninteractive"}
     for command in (
         [*dpkg, "--add-architecture", arch],
-        [*dpkg, "--force-architecture", "--unpack", *[p for _, p in packages([arch])[arch]]],
+        [*dpkg, "--force-architecture", "--unpack", *debs],
         [*dpkg, "--configure", "-a"],
     ):
-        done = subprocess.run(command, capture_output=True, text=True, env=environment)
+        done = run(command, env=environment)
         if done.returncode != 0:
             fail(f"{' '.join(map(str, command))} failed: {done.stderr.strip()}")
 
 
 def main(argv):
-    usage = f"usage: {PROG} unpack DIR ARCH... | root DIR ARCH"
+    usage = f"usage: {PROG} unpack DIR ARCH..., or {PROG} root DIR ARCH"
     if len(argv) < 3 or argv[0] not in ("unpack", "root") or (argv[0] == "root" and len(argv) != 3):
         fail(usage)
     for arch in argv[2:]:
