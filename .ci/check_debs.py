@@ -77,6 +77,15 @@ class Packages(harness.TestCase):
         rows = [r for r in lists.rows("targets") if r["debian"] != "-"]
         work = Path(tempfile.mkdtemp(prefix="check_debs."))
         self.addCleanup(shutil.rmtree, work)
+        # Every root at once, in one call of apt for them all (each loads apt's whole cache),
+        # but those whose runner is missing.
+        runnable = [r["debian"] for r in rows if r["debian"] == host or shutil.which(r["runner"])]
+        if runnable:
+            harness.run(
+                [ROOT / "tools/debian_runtimes.py", "root", work / "roots", *runnable],
+                check=True,
+                timeout=TIMEOUT * 2,
+            )
         for row in rows:
             arch = row["debian"]
             with self.subTest(arch):
@@ -92,12 +101,7 @@ class Packages(harness.TestCase):
                 runner = row["runner"]
                 if arch != host and not shutil.which(runner):
                     self.skipTest(f"{arch}: its runner {runner} is not installed")
-                root = work / arch
-                harness.run(
-                    [ROOT / "tools/debian_runtimes.py", "root", root, arch],
-                    check=True,
-                    timeout=TIMEOUT,
-                )
+                root = work / "roots" / arch
                 before = files(root)
                 dpkg = ["dpkg", f"--root={root}", "--force-not-root"]
                 harness.run([*dpkg, "-i", package], check=True, timeout=TIMEOUT)

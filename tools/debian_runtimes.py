@@ -9,7 +9,8 @@ packages of those architectures:
                                                   build tree (dpkg-deb -R), DIR/ARCH/PACKAGE,
                                                   and their folders of libraries listed in
                                                   DIR/ARCH/library-dirs
-    tools/debian_runtimes.py root DIR ARCH        a scratch root DIR with them installed by dpkg
+    tools/debian_runtimes.py root DIR ARCH...     a scratch root DIR/ARCH for each, with them
+                                                  installed by dpkg
 
 The packages come from apt-get download, which checks them against the archive's signed index,
 into ${XDG_CACHE_HOME:-~/.cache}/console_suite/runtimes; a kept file is taken again only where
@@ -149,41 +150,42 @@ def unpack(folder, arches):
         Path(folder, arch, "library-dirs").write_text("".join(dirs))
 
 
-def root(folder, arch):
+def roots(folder, arches):
     folder = Path(folder)
     if folder.exists() or folder.is_symlink():
         fail(f"{folder} exists: a root is made only where nothing is")
-    debs = [path for _, path in packages([arch])[arch]]
-    admin = folder / "var/lib/dpkg"
-    for sub in ("info", "updates", "triggers"):
-        (admin / sub).mkdir(parents=True)
-    (admin / "status").touch()
-    (folder / "etc").mkdir()
-    (folder / "etc/debconf.conf").write_text(DEBCONF)
-    (folder / "var/cache/debconf").mkdir(parents=True)
-    dpkg = ["dpkg", f"--root={folder}", "--force-not-root", "--force-script-chrootless"]
-    environment = {**os.environ, "DEBIAN_FRONTEND": "noninteractive"}
-    for command in (
-        [*dpkg, "--add-architecture", arch],
-        [*dpkg, "--force-architecture", "--unpack", *debs],
-        [*dpkg, "--configure", "-a"],
-    ):
-        done = run(command, env=environment)
-        if done.returncode != 0:
-            fail(f"{' '.join(map(str, command))} failed: {done.stderr.strip()}")
+    debs = packages(arches)
+    for arch in arches:
+        root = folder / arch
+        admin = root / "var/lib/dpkg"
+        for sub in ("info", "updates", "triggers"):
+            (admin / sub).mkdir(parents=True)
+        (admin / "status").touch()
+        (root / "etc").mkdir()
+        (root / "etc/debconf.conf").write_text(DEBCONF)
+        (root / "var/cache/debconf").mkdir(parents=True)
+        dpkg = ["dpkg", f"--root={root}", "--force-not-root", "--force-script-chrootless"]
+        environment = {**os.environ, "DEBIAN_FRONTEND": "noninteractive"}
+        for command in (
+            [*dpkg, "--add-architecture", arch],
+            [*dpkg, "--force-architecture", "--unpack", *[path for _, path in debs[arch]]],
+            [*dpkg, "--configure", "-a"],
+        ):
+            done = run(command, env=environment)
+            if done.returncode != 0:
+                fail(f"{' '.join(map(str, command))} failed: {done.stderr.strip()}")
 
 
 def main(argv):
-    usage = f"usage: {PROG} unpack DIR ARCH..., or {PROG} root DIR ARCH"
-    if len(argv) < 3 or argv[0] not in ("unpack", "root") or (argv[0] == "root" and len(argv) != 3):
-        fail(usage)
+    if len(argv) < 3 or argv[0] not in ("unpack", "root"):
+        fail(f"usage: {PROG} unpack DIR ARCH..., or {PROG} root DIR ARCH...")
     for arch in argv[2:]:
         if not ARCH.fullmatch(arch):
             fail(f"'{arch}' is not a Debian architecture")
     if argv[0] == "unpack":
         unpack(argv[1], argv[2:])
     else:
-        root(argv[1], argv[2])
+        roots(argv[1], argv[2:])
 
 
 if __name__ == "__main__":
