@@ -90,7 +90,7 @@ class Packages(harness.TestCase):
             arch = row["debian"]
             with self.subTest(arch):
                 packages = sorted(RELEASE.glob(f"console-suite_*_{arch}.deb"))
-                self.assertEqual(len(packages), 1, f"{RELEASE}: no one package for {arch}")
+                self.assertEqual(len(packages), 1, f"{RELEASE}: not one package for {arch}")
                 package = packages[0]
                 depends = harness.run(
                     ["dpkg-deb", "-f", package, "Depends"], check=True, text=True, timeout=TIMEOUT
