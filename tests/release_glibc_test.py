@@ -120,6 +120,7 @@ class ReleaseGlibc(harness.TestCase):
             ".console_suite-release",
             "SHA256SUMS",
             "SHA512SUMS",
+            "apt",
             "console-suite_1.0.0_amd64.deb",
             "console_suite-1.0.0-Source.tar.gz",
             f"console_suite-1.0.0-{first}.cdx.json",
