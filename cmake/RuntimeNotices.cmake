@@ -81,9 +81,12 @@ add_custom_command(
   OUTPUT ${notices_dir}/components.json
   COMMAND ${SUITE_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/provenance/runtime_components.py
           ${notices_dir} ${CMAKE_CXX_COMPILER} ${dwarfdump} ${apt_cache} ${records}
-  DEPENDS ${SUITE_PROGRAMS} ${PROJECT_SOURCE_DIR}/tools/provenance/runtime_components.py
+  DEPENDS ${SUITE_PROGRAMS}
+          ${PROJECT_SOURCE_DIR}/tools/provenance/runtime_components.py
           ${PROJECT_SOURCE_DIR}/tools/provenance/copyright.py
-          ${PROJECT_SOURCE_DIR}/tools/provenance/licences.py ${dpkg_status}
+          ${PROJECT_SOURCE_DIR}/tools/provenance/licences.py
+          ${PROJECT_SOURCE_DIR}/tools/provenance/source_tree.py
+          ${dpkg_status}
   COMMENT "Finding the runtime components the programs carry"
   VERBATIM)
 add_custom_target(suite_runtime_components ALL DEPENDS ${notices_dir}/components.json)

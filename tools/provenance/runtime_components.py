@@ -48,14 +48,18 @@ import sys
 # Run from the source tree: no bytecode cache is written into it.
 sys.dont_write_bytecode = True
 import copyright as dep5  # noqa: E402
+import source_tree  # noqa: E402
 from licences import (  # noqa: E402
     COMMON_LICENSES,
     COMMON_TEXTS,
     EXCEPTION_OF,
+    HEADER_TEXTS,
     PROSE_TEXTS,
+    SOURCE_TEXTS,
     combined,
-    expression_of,
+    extra_terms,
     identifiers,
+    prose_tree,
     spdx,
     text_file,
     unnamed_source,
@@ -188,14 +192,84 @@ def deb_digests(components, cache=None):
     return [found.get(k) for k in wanted]
 
 
-def licence_of(source):
-    expression = expression_of(source)
-    if expression is None:
-        fail(
-            f"no licence is known for the Debian source package {source}: add it to "
-            "tools/provenance/licences.py"
-        )
-    return expression
+class ProseClassifier:
+    """The licence of each object of a package whose copyright file is prose, from the licence
+    header of its source file in the source tree it was built from (source_tree.py)."""
+
+    def __init__(self, package, source, version, built_using, index_file=None):
+        self.package = package
+        found = prose_tree(source, built_using)
+        if found is None:
+            fail(
+                f"no source tree is known for the Debian source package {source}: add it to "
+                "tools/provenance/licences.py"
+            )
+        tree, tree_version = found
+        tree_version = tree_version or version
+        try:
+            index = (
+                source_tree.read_index(index_file) if index_file else source_tree.cached_index(tree)
+            )
+        except source_tree.Failure as error:
+            fail(str(error))
+        if upstream_version(index["version"]) != upstream_version(tree_version):
+            fail(
+                f"{package} was built from {tree} {tree_version}, but the source read is of "
+                f"{tree} {index['version']}"
+            )
+        self.label = index_file or f"the source of {tree} {index['version']}"
+        self.tree = source_tree.SourceTree(index, self.label)
+        # Each identifier the headers name -> the source files whose headers name it.
+        self.sources_of = {}
+
+    def objects(self, path, members):
+        found = []
+        for member, _, body, entry in occurrences(path, members):
+            shown = f"{path}({member})" if member else path
+            name = member or os.path.basename(path)
+            sources = self.tree.candidates(os.path.basename(path), name, body)
+            if not sources:
+                fail(f"{shown}: no source file it may be made from is in {self.label}")
+            licences, empty, headed = {}, [], {}
+            try:
+                for source in sources:
+                    try:
+                        stated = self.tree.licence(source, shown)
+                    except source_tree.NoLicence as error:
+                        empty.append(error)
+                        continue
+                    licences[source] = combined(expression for expression, _ in stated)
+                    for expression, where in stated:
+                        for identifier in identifiers(expression):
+                            headed.setdefault(identifier, set()).add(where)
+            except source_tree.Failure as error:
+                fail(str(error))
+            if not licences:
+                fail(str(empty[0]))
+            # A file of no licence stands for another folder's variant, which holds the code.
+            sources = sorted(licences)
+            differ = sorted(set(licences.values()))
+            if len(differ) > 1:
+                first = next(s for s in sources if licences[s] == differ[0])
+                second = next(s for s in sources if licences[s] == differ[1])
+                fail(
+                    f"{shown}: it may be made from {first} ({differ[0]}) or {second} "
+                    f"({differ[1]}), whose licences differ"
+                )
+            for identifier, where in headed.items():
+                self.sources_of.setdefault(identifier, set()).update(where)
+            entry.update(sources=sources, license=differ[0], **digests(body))
+            found.append(entry)
+        return found
+
+    def texts(self, identifier):
+        if identifier not in HEADER_TEXTS:
+            return []
+        texts = self.tree.header_text(identifier, sorted(self.sources_of.get(identifier, ())))
+        return [
+            f"{identifier}, as {source} of {self.label} states it:\n\n{text}\n"
+            for text, source in sorted((texts or {}).items(), key=lambda item: item[1])
+        ]
 
 
 def digests(data):
@@ -375,7 +449,7 @@ class Classifier:
                     self.text_names.setdefault(identifier, set()).add(
                         EXCEPTION_OF.get(identifier, name)
                     )
-        return spdx(stanza.licence, self.source)
+        return combined([spdx(stanza.licence, self.source)] + extra_terms(self.source, source_file))
 
     def objects(self, dwarfdump, path, members):
         """Each object with its source files, licence and hashes: members of the archive at
@@ -457,8 +531,6 @@ def summary(components):
     # Where a copyright file tells its files' licences apart, the licence of each object.
     detail = []
     for component in components:
-        if not component["by_object"]:
-            continue
         detail.append(f"\n{component['package']}:\n")
         by_licence = {}
         for file in component["files"]:
@@ -485,21 +557,17 @@ def summary(components):
         + (
             ""
             if not detail
-            else "\nWhere a component's copyright file gives the licence of each of its source "
-            "files, the\nlicence of each object the links took from it, from its source file's "
-            "stanza:\n" + "".join(detail)
+            else "\nThe licence of each object the links took, from its source file: its stanza "
+            "where the\ncomponent's copyright file gives each file's, else the file's own licence "
+            "header in the\nDebian source package it was built from:\n" + "".join(detail)
         )
     )
 
 
-def objects_of(component, file, members, classifier, dwarfdump):
-    if classifier:
-        return classifier.objects(dwarfdump, file["path"], members)
-    return [
-        dict(entry, sources=[], license=component["license"], **digests(body))
-        for _, _, body, entry in occurrences(file["path"], members)
-        if members
-    ]
+def objects_of(file, members, classifier, dwarfdump):
+    if isinstance(classifier, ProseClassifier):
+        return classifier.objects(file["path"], members)
+    return classifier.objects(dwarfdump, file["path"], members)
 
 
 def write_texts(notices, components, classifiers):
@@ -521,32 +589,54 @@ def write_texts(notices, components, classifiers):
                 for component in naming
                 for part in classifiers[component["package"]].texts(identifier)
             )
+        if not text and identifier in SOURCE_TEXTS:
+            # A text the source tree of another component holds.
+            text = next(
+                (
+                    classifier.tree.texts[identifier]
+                    for classifier in classifiers.values()
+                    if isinstance(classifier, ProseClassifier)
+                    and identifier in classifier.tree.texts
+                ),
+                None,
+            )
         if not text:
             fail(
                 f"no text of {identifier} is in the copyright file of "
                 f"{', '.join(component['package'] for component in naming)}"
+                + (
+                    f", nor in the source tree of a component ({SOURCE_TEXTS[identifier][1]})"
+                    if identifier in SOURCE_TEXTS
+                    else ""
+                )
             )
         with open(target, "w", encoding="utf-8") as stream:
             stream.write(text)
 
 
-def licences_mode(args, dwarfdump):
+def licences_mode(args, dwarfdump, index_file, built_using):
     """The second form: each object's source files and licence."""
     if len(args) < 4:
         fail(
-            "usage: runtime_components.py --licences --dwarfdump=TOOL COPYRIGHT SOURCE VERSION "
-            "FILE [MEMBER...]"
+            "usage: runtime_components.py --licences --dwarfdump=TOOL [--source-index=FILE] "
+            "[--built-using=FIELD] COPYRIGHT SOURCE VERSION FILE [MEMBER...]"
         )
     copyright_file, source, version, path = args[:4]
     classifier = Classifier(copyright_file, os.path.basename(copyright_file), source, version)
     if classifier.copyright is None:
-        fail(f"{copyright_file} is not a machine-readable copyright file")
+        used = [
+            {"name": name, "version": used_version}
+            for name, used_version in re.findall(r"(\S+) \(= (\S+)\)", built_using or "")
+        ]
+        classifier = ProseClassifier(
+            os.path.basename(copyright_file), source, version, used, index_file
+        )
     # A name the archive holds several times: each of them.
     held = archive_members(path) if args[4:] else {}
     members = [
         (name, 0 if len(held.get(name, [])) > 1 else None) for name in dict.fromkeys(args[4:])
     ]
-    for entry in classifier.objects(dwarfdump, path, members):
+    for entry in objects_of({"path": path}, members, classifier, dwarfdump):
         shown = entry["member"] or os.path.basename(path)
         if "occurrence" in entry:
             shown += f" (member {entry['occurrence']} of the {entry['of']} of that name)"
@@ -558,10 +648,13 @@ def main(argv):
     def option(name):
         return next((arg[len(name) :] for arg in argv[1:] if arg.startswith(name)), None)
 
-    args = [arg for arg in argv[1:] if not arg.startswith(("--dwarfdump=", "--apt-cache="))]
+    named = ("--dwarfdump=", "--apt-cache=", "--source-index=", "--built-using=")
+    args = [arg for arg in argv[1:] if not arg.startswith(named)]
     dwarfdump, apt_cache = option("--dwarfdump="), option("--apt-cache=")
     if args[:1] == ["--licences"]:
-        return licences_mode(args[1:], dwarfdump)
+        return licences_mode(
+            args[1:], dwarfdump, option("--source-index="), option("--built-using=")
+        )
     if len(args) < 3:
         fail(
             "usage: runtime_components.py OUT_DIR COMPILER [--dwarfdump=TOOL] [--apt-cache=DIR] "
@@ -626,27 +719,18 @@ def main(argv):
         classifier = Classifier(
             copyright_file, component["package"], component["source"], component["source_version"]
         )
-        component["by_object"] = classifier.copyright is not None
-        if component["by_object"]:
-            classifiers[component["package"]] = classifier
-        else:
-            component["license"] = licence_of(component["source"])
+        if classifier.copyright is None:
+            classifier = ProseClassifier(
+                component["package"],
+                component["source"],
+                component["source_version"],
+                component["built_using"],
+            )
+        classifiers[component["package"]] = classifier
         for file in component["files"]:
-            file["objects"] = objects_of(
-                component,
-                file,
-                file.pop("members"),
-                classifier if component["by_object"] else None,
-                dwarfdump,
-            )
-            # An object file, not an archive, is its own one object.
-            file["license"] = (
-                combined(entry["license"] for entry in file["objects"])
-                if file["objects"]
-                else component["license"]
-            )
-        if component["by_object"]:
-            component["license"] = combined(file["license"] for file in component["files"])
+            file["objects"] = objects_of(file, file.pop("members"), classifier, dwarfdump)
+            file["license"] = combined(entry["license"] for entry in file["objects"])
+        component["license"] = combined(file["license"] for file in component["files"])
         shutil.copyfile(copyright_file, os.path.join(notices, "copyright", component["package"]))
     ordered = [components[name] for name in sorted(components)]
     write_texts(notices, ordered, classifiers)
