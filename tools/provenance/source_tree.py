@@ -309,12 +309,13 @@ class SourceTree:
                 for path, entry in self.files.items()
                 if f"L{stem}" in entry.get("macros", ()) and self._allowed(path, folders, parts)
             ]
-        if not found:
-            found = [
-                "sysdeps/unix/syscall-template.S"
-                for lists, names in self.index.get("syscalls", {}).items()
-                if stem in names and self._allowed(lists, folders, parts)
-            ][:1]
+        # A system call a syscalls.list names is made from the template, unless a sysdeps folder
+        # has a file of its name (which shadows the list, as a folder's own file does not).
+        if not any(path.startswith("sysdeps/") for path in found) and any(
+            stem in names and self._allowed(lists, folders, parts)
+            for lists, names in self.index.get("syscalls", {}).items()
+        ):
+            found = ["sysdeps/unix/syscall-template.S"]
         # glibc's build looks for a source file in the sysdeps folders before its own folder,
         # and in sysdeps/generic last.
         generic = [path for path in found if path.startswith("sysdeps/generic/")]
