@@ -628,9 +628,9 @@ def licences_mode(args, dwarfdump, index_file, built_using):
             {"name": name, "version": used_version}
             for name, used_version in re.findall(r"(\S+) \(= (\S+)\)", built_using or "")
         ]
-        classifier = ProseClassifier(
-            os.path.basename(copyright_file), source, version, used, index_file
-        )
+        # /usr/share/doc/<package>/copyright
+        package = os.path.basename(os.path.dirname(os.path.abspath(copyright_file)))
+        classifier = ProseClassifier(package, source, version, used, index_file)
     # A name the archive holds several times: each of them.
     held = archive_members(path) if args[4:] else {}
     members = [
