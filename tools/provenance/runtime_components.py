@@ -192,6 +192,16 @@ def deb_digests(components, cache=None):
     return [found.get(k) for k in wanted]
 
 
+TREES = {}
+
+
+def tree_of_index(index, label):
+    """One SourceTree of each index (named by label), for every component built from it."""
+    if label not in TREES:
+        TREES[label] = source_tree.SourceTree(index, label)
+    return TREES[label]
+
+
 class ProseClassifier:
     """The licence of each object of a package whose copyright file is prose, from the licence
     header of its source file in the source tree it was built from (source_tree.py)."""
@@ -218,7 +228,7 @@ class ProseClassifier:
                 f"{tree} {index['version']}"
             )
         self.label = index_file or f"the source of {tree} {index['version']}"
-        self.tree = source_tree.SourceTree(index, self.label)
+        self.tree = tree_of_index(index, self.label)
         # Each identifier the headers name -> the source files whose headers name it.
         self.sources_of = {}
 

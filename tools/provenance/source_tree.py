@@ -15,6 +15,8 @@ built from are indexed once per machine and source version, with their licence h
 ${XDG_CACHE_HOME:-~/.cache}/console_suite/source-licences.
 """
 
+import fcntl
+import functools
 import gzip
 import json
 import os
@@ -165,8 +167,10 @@ def read_index(path):
     return index
 
 
+@functools.lru_cache(maxsize=None)
 def cached_index(source):
-    """The index of the installed source tree of source, from the cache or made for it."""
+    """The index of the installed source tree of source, from the cache or made for it: read
+    once, for every component built from that tree."""
     package, folder, stem = tree_of(source)
     version = installed_version(package)
     if version is None:
@@ -178,6 +182,19 @@ def cached_index(source):
     cache = os.path.join(cache_folder(), f"{source}_{version}.{FORMAT}.json.gz")
     if os.path.isfile(cache):
         return read_index(cache)
+    # Builds that start together wait for the one that makes the index, rather than each make it.
+    try:
+        os.makedirs(os.path.dirname(cache), exist_ok=True)
+        with open(cache + ".lock", "a", encoding="ascii") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            if os.path.isfile(cache):
+                return read_index(cache)
+            return _made_index(source, version, upstream, package, folder, stem, cache)
+    except OSError as error:
+        raise Failure(f"cannot keep the source index in {cache}: {error.strerror}") from error
+
+
+def _made_index(source, version, upstream, package, folder, stem, cache):
     try:
         names = sorted(os.listdir(folder))
     except OSError as error:
@@ -197,7 +214,6 @@ def cached_index(source):
     except (OSError, tarfile.TarError, EOFError) as error:
         raise Failure(f"cannot read {tarball}: {error}") from error
     try:
-        os.makedirs(os.path.dirname(cache), exist_ok=True)
         # Written beside and renamed: builds that share the cache never see half of it.
         handle, temporary = tempfile.mkstemp(dir=os.path.dirname(cache), prefix=".index-")
         with os.fdopen(handle, "wb") as stream:
