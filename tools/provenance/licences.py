@@ -23,6 +23,12 @@ PROSE_TREES = [
     (r"glibc|cross-toolchain-base(-[a-z]+)?", r"glibc"),
     (r"gcc-[0-9]+(-cross(-[a-z]+)?)?|gcc-mingw-w64", r"gcc-[0-9]+"),
 ]
+# What the copyright file of each tree's package says its runtime libraries are under, given to
+# an object that holds no code or data, made from a file that names no licence.
+EMPTY_OBJECTS = {
+    "glibc": "LGPL-2.1-or-later",
+    "gcc": "GPL-3.0-or-later WITH GCC-exception-3.1",
+}
 # The folders of each source tree its runtime libraries are built from.
 TREE_PARTS = {"gcc": ("libgcc/", "libstdc++-v3/", "libiberty/"), "glibc": ("",)}
 # The folders each library (or object file) is built from, where not all of its tree's.
@@ -72,6 +78,11 @@ FOLDERS_OF_MACHINE = {
     ("ELF", 22): {"s390"},
     ("ELF", 8): {"mips"},
     ("ELF", 243): {"riscv"},
+    ("ELF", 2): {"sparc"},
+    ("ELF", 18): {"sparc"},
+    ("ELF", 43): {"sparc"},
+    ("ELF", 4): {"m68k"},
+    ("ELF", 15): {"hppa", "pa"},
     ("COFF", 0x8664): {"x86_64", "x86", "i386", "i486"},
     ("COFF", 0x14C): {"x86", "i386", "i486"},
 }

@@ -52,6 +52,7 @@ import source_tree  # noqa: E402
 from licences import (  # noqa: E402
     COMMON_LICENSES,
     COMMON_TEXTS,
+    EMPTY_OBJECTS,
     EXCEPTION_OF,
     HEADER_TEXTS,
     PROSE_TEXTS,
@@ -228,6 +229,7 @@ class ProseClassifier:
                 f"{tree} {index['version']}"
             )
         self.label = index_file or f"the source of {tree} {index['version']}"
+        self.tree_name = re.sub(r"-[0-9]+$", "", tree)
         self.tree = tree_of_index(index, self.label)
         # Each identifier the headers name -> the source files whose headers name it.
         self.sources_of = {}
@@ -254,6 +256,10 @@ class ProseClassifier:
                             headed.setdefault(identifier, set()).add(where)
             except source_tree.Failure as error:
                 fail(str(error))
+            if not licences and source_tree.holds_nothing(body):
+                # An object of no code or data, from a file of no licence (riscv64's crti.S):
+                # it carries nothing, and is under what its package as a whole is.
+                licences = {source: EMPTY_OBJECTS[self.tree_name] for source in sources}
             if not licences:
                 fail(str(empty[0]))
             # A file of no licence stands for another folder's variant, which holds the code.

@@ -40,7 +40,7 @@ from licences import (
     TREE_PARTS,
 )
 
-FORMAT = 4
+FORMAT = 5
 EXTENSIONS = (".c", ".cc", ".S", ".s", ".asm", ".y", ".h")
 HEADER = 6000
 LICENCE_WORDS = re.compile(r"licen[cs]e|copyright|public domain|permission", re.I)
@@ -98,6 +98,51 @@ def _phrase(words):
     return re.compile(r"\s+".join(map(re.escape, words.split())))
 
 
+def file_entry(path, content):
+    """What the index keeps of a source file: its licence header; for a file without one, what
+    it includes; for libgcc's, the L_ macros it tests."""
+    entry = {"header": content[:HEADER]}
+    if not LICENCE_WORDS.search(entry["header"]):
+        entry["includes"] = INCLUDE.findall(content)
+    if path.startswith("libgcc/"):
+        macros = sorted(
+            set(re.findall(r"\bL_[A-Za-z0-9_]+", "\n".join(CONDITION.findall(content))))
+        )
+        if macros:
+            entry["macros"] = macros
+    return entry
+
+
+def removed_files(folder):
+    """(path, content) of each file the Debian patches of a source tree's series remove, as
+    they give it. glibc-source's tarball has its patches applied, and the cross libraries were
+    built from an earlier revision, before its backports removed some files (aarch64's
+    memcpy_advsimd.S)."""
+    try:
+        with open(os.path.join(folder, "series"), encoding="utf-8") as stream:
+            series = [line.split()[0] for line in stream if line.strip() and line[0] != "#"]
+    except OSError:
+        return []
+    removed = []
+    for name in series:
+        try:
+            with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as stream:
+                lines = stream.read().split("\n")
+        except OSError as error:
+            raise Failure(f"cannot read the patch {name}: {error.strerror}") from error
+        for number, line in enumerate(lines[1:], 1):
+            if line.startswith("+++ /dev/null") and lines[number - 1].startswith("--- "):
+                path = lines[number - 1][4:].split("\t")[0].strip().split("/", 1)[-1]
+                body = []
+                for text in lines[number + 1 :]:
+                    if text.startswith(("diff ", "--- ", "Index: ")):
+                        break
+                    if text.startswith("-"):
+                        body.append(text[1:])
+                removed.append((path, "\n".join(body) + "\n"))
+    return removed
+
+
 def build_index(tarball, source, version):
     """The index of a source tarball: each file its runtime libraries are built from, with its
     licence header; for a file without one, what it includes; for libgcc's, the L_ macros it
@@ -133,16 +178,11 @@ def build_index(tarball, source, version):
             if not path.endswith(EXTENSIONS):
                 continue
             content = tar.extractfile(member).read().decode("utf-8", "replace")
-            entry = {"header": content[:HEADER]}
-            if not LICENCE_WORDS.search(entry["header"]):
-                entry["includes"] = INCLUDE.findall(content)
-            if path.startswith("libgcc/"):
-                macros = sorted(
-                    set(re.findall(r"\bL_[A-Za-z0-9_]+", "\n".join(CONDITION.findall(content))))
-                )
-                if macros:
-                    entry["macros"] = macros
-            files[path] = entry
+            files[path] = file_entry(path, content)
+    patches = os.path.join(os.path.dirname(tarball), "debian", "patches")
+    for path, content in removed_files(patches):
+        if path.endswith(EXTENSIONS) and path.startswith(parts) and path not in files:
+            files[path] = file_entry(path, content)
     return {
         "format": FORMAT,
         "source": source,
@@ -270,6 +310,32 @@ def machine_of(data):
         number = int.from_bytes(data[:2], "little")
         return ("COFF", number), {0x8664: 64, 0xAA64: 64, 0x14C: 32}.get(number)
     return None, None
+
+
+def holds_nothing(data):
+    """Whether an ELF object's sections that a program would load are all empty."""
+    if data[:4] != b"\x7fELF" or len(data) < 64:
+        return False
+    wide, order = data[4] == 2, "little" if data[5] == 1 else "big"
+
+    def number(offset, size):
+        return int.from_bytes(data[offset : offset + size], order)
+
+    table, entry, count = (
+        (number(0x28, 8), number(0x3A, 2), number(0x3C, 2))
+        if wide
+        else (number(0x20, 4), number(0x2E, 2), number(0x30, 2))
+    )
+    for index in range(count):
+        header = table + index * entry
+        if header + entry > len(data):
+            return False
+        kind = number(header + 4, 4)
+        flags = number(header + 8, 8 if wide else 4)
+        size = number(header + (32 if wide else 20), 8 if wide else 4)
+        if flags & 2 and kind != 8 and size:
+            return False
+    return True
 
 
 class SourceTree:
