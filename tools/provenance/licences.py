@@ -55,6 +55,8 @@ SOURCE_RENAMES = [
     (r"atomicity", "atomicity.h", r"libstdc\+\+-v3/config/cpu/.*"),
     (r"crt(begin|end)[ST]?", "crtstuff", None),
     (r"[SPgr]?crt1", "start", None),
+    # aarch64's libgcc builds each of its outline atomics from lse.S, for a size and a model.
+    (r"(cas|swp|ldadd|ldclr|ldeor|ldset)_[0-9]+_[0-9]+", "lse.S", r"libgcc/config/aarch64"),
     # ppc64le's glibc builds its _Float128 functions again, for POWER9 and for their ifunc.
     (r"(?P<name>.+f128)-(ifunc|power9)", "{name}", None),
 ]
