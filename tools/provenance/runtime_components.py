@@ -239,23 +239,27 @@ class ProseClassifier:
         for member, _, body, entry in occurrences(path, members):
             shown = f"{path}({member})" if member else path
             name = member or os.path.basename(path)
-            sources = self.tree.candidates(os.path.basename(path), name, body)
-            if not sources:
+            tiers = self.tree.candidates(os.path.basename(path), name, body)
+            if not tiers:
                 fail(f"{shown}: no source file it may be made from is in {self.label}")
             licences, empty, headed = {}, [], {}
             try:
-                for source in sources:
-                    try:
-                        stated = self.tree.licence(source, shown)
-                    except source_tree.NoLicence as error:
-                        empty.append(error)
-                        continue
-                    licences[source] = combined(expression for expression, _ in stated)
-                    for expression, where in stated:
-                        for identifier in identifiers(expression):
-                            headed.setdefault(identifier, set()).add(where)
+                for sources in tiers:
+                    for source in sources:
+                        try:
+                            stated = self.tree.licence(source, shown)
+                        except source_tree.NoLicence as error:
+                            empty.append(error)
+                            continue
+                        licences[source] = combined(expression for expression, _ in stated)
+                        for expression, where in stated:
+                            for identifier in identifiers(expression):
+                                headed.setdefault(identifier, set()).add(where)
+                    if licences:
+                        break
             except source_tree.Failure as error:
                 fail(str(error))
+            sources = tiers[0]
             if not licences and source_tree.holds_nothing(body):
                 # An object of no code or data, from a file of no licence (riscv64's crti.S):
                 # it carries nothing, and is under what its package as a whole is.

@@ -375,7 +375,8 @@ class SourceTree:
 
     def candidates(self, library, name, data):
         """The source files an object of library (an archive's name, or the object file's own)
-        named name may be made from."""
+        named name may be made from, in the tiers of the order the build looks for them: the
+        first tier whose files name a licence holds its origin."""
         folders = machine_of(data)
         parts = LIBRARY_PARTS.get(library, ("",))
         stem = name[:-2] if name.endswith(".o") else name
@@ -398,11 +399,14 @@ class SourceTree:
             for lists, names in self.index.get("syscalls", {}).items()
         ):
             found = ["sysdeps/unix/syscall-template.S"]
-        # glibc's build looks for a source file in the sysdeps folders before its own folder,
-        # and in sysdeps/generic last.
+        # glibc's build looks for a source file in the sysdeps folders, sysdeps/generic last,
+        # before its own folder. A folder of a processor level the object's build did not use
+        # (armel's is armv5, not sysdeps/arm/armv6) is not told apart, but a file there that
+        # names no licence only stands for another's code.
         generic = [path for path in found if path.startswith("sysdeps/generic/")]
         specific = [path for path in found if path.startswith("sysdeps/") and path not in generic]
-        return sorted(specific or generic or found)
+        own = [path for path in found if not path.startswith("sysdeps/")]
+        return [sorted(tier) for tier in (specific, generic, own) if tier]
 
     def header_text(self, identifier, paths):
         """An exception's text as the headers of paths state it, each once, or None."""
