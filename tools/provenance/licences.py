@@ -10,7 +10,8 @@ file's header states, read from the source tree PROSE_TREES names (source_tree.p
 
 Every identifier an expression names has its text in the notices' licenses/ folder: Debian's
 own from /usr/share/common-licenses (COMMON_TEXTS), else the texts the component's copyright
-file gives for it, under the identifier's name (text_file).
+file gives for it, or the source files' headers (HEADER_TEXTS) or a source tree (SOURCE_TEXTS),
+under the identifier's name (text_file).
 """
 
 import re

@@ -4,7 +4,8 @@
 """Finds the Debian packages whose code the programs carry, and writes their notices.
 
     runtime_components.py OUT_DIR COMPILER [--dwarfdump=TOOL] [--apt-cache=DIR] PROGRAM=RECORD...
-    runtime_components.py --licences --dwarfdump=TOOL COPYRIGHT SOURCE VERSION FILE [MEMBER...]
+    runtime_components.py --licences --dwarfdump=TOOL [--source-index=FILE] [--built-using=FIELD]
+                          COPYRIGHT SOURCE VERSION FILE [MEMBER...]
 
 Each RECORD lists the runtime files one program's link used, and the members it took of each
 archive (tools/provenance/link_inputs.py): a member whose name the archive holds more than once
@@ -16,7 +17,9 @@ libraries, the source packages its Built-Using field names (dpkg-query -W). Wher
 copyright file is machine-readable, each object the links took (a member, or an object file) has
 the licence of its source file's stanza there: the source file is the one its debug information
 names (TOOL, llvm-dwarfdump, reads it), or for the few objects that have none, the one
-tools/provenance/licences.py names. Elsewhere the licence is the package's, from that table.
+tools/provenance/licences.py names. Where it is prose (glibc's, GCC's), the licence is the one
+the object's source file states in its header, in the source tree Debian ships
+(tools/provenance/source_tree.py).
 Each package's .deb digest comes from the machine's apt lists; apt-cache builds its cache of them
 in DIR, where other builds that share DIR find it, rather than anew each time where the machine
 keeps none (as Debian's container images do): seconds a build.
@@ -29,11 +32,13 @@ OUT_DIR gets:
                      the licence of each object where the copyright file tells them apart
   notices/copyright/ each package's Debian copyright file, which holds the notices
   notices/licenses/  the full text of every licence the expressions name
-A file no package owns, a source package the table does not know, an object whose source no
-stanza covers or that names no source, or a licence without a text, fails with its name.
+A file no package owns, a source package whose source tree the table does not know, an object
+whose source no stanza covers, that names no source, whose source file is not found or names no
+licence known, or a licence without a text, fails with its name.
 
 The second form prints the source file and licence of each MEMBER of FILE (or of the object
-FILE), as the first form finds them, for a package of that copyright file and source version.
+FILE), as the first form finds them, for a package of that copyright file and source version
+(and Built-Using field); --source-index reads a source tree's index from FILE.
 """
 
 import hashlib
