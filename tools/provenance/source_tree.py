@@ -40,7 +40,7 @@ from licences import (
     TREE_PARTS,
 )
 
-FORMAT = 5
+FORMAT = 6
 EXTENSIONS = (".c", ".cc", ".S", ".s", ".asm", ".y", ".h")
 HEADER = 6000
 LICENCE_WORDS = re.compile(r"licen[cs]e|copyright|public domain|permission", re.I)
@@ -98,10 +98,25 @@ def _phrase(words):
     return re.compile(r"\s+".join(map(re.escape, words.split())))
 
 
+def licence_comment(header):
+    """A header up to the end of the comment of its last licence word: the code after it tells
+    nothing of its licence, and would make the index three times the size."""
+    last = None
+    for last in LICENCE_WORDS.finditer(header):
+        pass
+    if last is None:
+        return header
+    end = header.find("*/", last.end())
+    if end >= 0:
+        return header[: end + 2]
+    end = header.find("\n\n", last.end())
+    return header if end < 0 else header[:end]
+
+
 def file_entry(path, content):
     """What the index keeps of a source file: its licence header; for a file without one, what
     it includes; for libgcc's, the L_ macros it tests."""
-    entry = {"header": content[:HEADER]}
+    entry = {"header": licence_comment(content[:HEADER])}
     if not LICENCE_WORDS.search(entry["header"]):
         entry["includes"] = INCLUDE.findall(content)
     if path.startswith("libgcc/"):
