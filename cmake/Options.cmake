@@ -56,6 +56,13 @@ set(SUITE_APT_CACHE
       PATH
       "A folder for the notices' apt-cache to keep its package cache in, for the trees that share it"
 )
+# The notices read GCC's and glibc's licences from their source tarballs, indexed once in this
+# folder; empty: ${XDG_CACHE_HOME:-~/.cache}/console_suite/source-licences of the build's user.
+set(SUITE_SOURCE_INDEX_CACHE
+    ""
+    CACHE
+      PATH
+      "A folder for the notices' index of GCC's and glibc's sources, for the trees that share it")
 # Windows programs signed with Authenticode as they are installed, so that the archive, its SBOM
 # and the installer hold the signed programs.
 set(SUITE_AUTHENTICODE_CERT

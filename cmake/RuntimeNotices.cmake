@@ -54,6 +54,11 @@ if(SUITE_APT_CACHE)
   set(apt_cache "--apt-cache=${SUITE_APT_CACHE}")
 endif()
 
+set(source_index_cache "")
+if(SUITE_SOURCE_INDEX_CACHE)
+  set(source_index_cache "--source-cache=${SUITE_SOURCE_INDEX_CACHE}")
+endif()
+
 set(notices_dir ${SUITE_LINK_RECORDS_DIR})
 
 # The C library the links will take, known before anything is built, so that a release can fetch
@@ -79,8 +84,9 @@ if(EXISTS /var/lib/dpkg/status)
 endif()
 add_custom_command(
   OUTPUT ${notices_dir}/components.json
-  COMMAND ${SUITE_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/provenance/runtime_components.py
-          ${notices_dir} ${CMAKE_CXX_COMPILER} ${dwarfdump} ${apt_cache} ${records}
+  COMMAND
+    ${SUITE_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/provenance/runtime_components.py ${notices_dir}
+    ${CMAKE_CXX_COMPILER} ${dwarfdump} ${apt_cache} ${source_index_cache} ${records}
   DEPENDS ${SUITE_PROGRAMS}
           ${PROJECT_SOURCE_DIR}/tools/provenance/runtime_components.py
           ${PROJECT_SOURCE_DIR}/tools/provenance/copyright.py

@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: MIT
 """Finds the Debian packages whose code the programs carry, and writes their notices.
 
-    runtime_components.py OUT_DIR COMPILER [--dwarfdump=TOOL] [--apt-cache=DIR] PROGRAM=RECORD...
+    runtime_components.py OUT_DIR COMPILER [--dwarfdump=TOOL] [--apt-cache=DIR]
+                          [--source-cache=DIR] PROGRAM=RECORD...
     runtime_components.py --licences --dwarfdump=TOOL [--source-index=FILE] [--built-using=FIELD]
                           COPYRIGHT SOURCE VERSION FILE [MEMBER...]
 
@@ -23,6 +24,8 @@ the object's source file states in its header, in the source tree Debian ships
 Each package's .deb digest comes from the machine's apt lists; apt-cache builds its cache of them
 in DIR, where other builds that share DIR find it, rather than anew each time where the machine
 keeps none (as Debian's container images do): seconds a build.
+--source-cache=DIR keeps the index of GCC's and glibc's sources in DIR rather than in
+${XDG_CACHE_HOME:-~/.cache}/console_suite/source-licences.
 OUT_DIR gets:
   components.json    what tools/provenance/write_sbom.py needs: the components, the files and
                      objects of each with their licences and hashes, the programs of each, and
@@ -673,9 +676,10 @@ def main(argv):
     def option(name):
         return next((arg[len(name) :] for arg in argv[1:] if arg.startswith(name)), None)
 
-    named = ("--dwarfdump=", "--apt-cache=", "--source-index=", "--built-using=")
+    named = ("--dwarfdump=", "--apt-cache=", "--source-index=", "--built-using=", "--source-cache=")
     args = [arg for arg in argv[1:] if not arg.startswith(named)]
     dwarfdump, apt_cache = option("--dwarfdump="), option("--apt-cache=")
+    source_tree.CACHE = option("--source-cache=")
     if args[:1] == ["--licences"]:
         return licences_mode(
             args[1:], dwarfdump, option("--source-index="), option("--built-using=")
@@ -683,7 +687,7 @@ def main(argv):
     if len(args) < 3:
         fail(
             "usage: runtime_components.py OUT_DIR COMPILER [--dwarfdump=TOOL] [--apt-cache=DIR] "
-            "PROGRAM=RECORD..."
+            "[--source-cache=DIR] PROGRAM=RECORD..."
         )
     out_dir, compiler = args[0], args[1]
     # One file may reach the links by several names (/lib and /usr/lib, a symbolic link): it is

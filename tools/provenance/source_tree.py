@@ -84,7 +84,13 @@ def installed_version(package):
     return version
 
 
+# The folder of the indexes, where one is given (--source-cache).
+CACHE = None
+
+
 def cache_folder():
+    if CACHE:
+        return os.path.abspath(CACHE)
     home = os.getenv("XDG_CACHE_HOME") or os.path.join(os.path.expanduser("~"), ".cache")
     return os.path.join(home, "console_suite", "source-licences")
 
