@@ -5,6 +5,7 @@ files whose cmake/targets.txt lists its first target alone, so that a release of
 seconds. Its commands run through the harness, which shows a failing one."""
 
 import shutil
+from pathlib import Path
 
 import harness
 
@@ -51,9 +52,24 @@ def one_target_tree(source, tree, env=None, rpm=True):
     return None
 
 
-def run_release(tree, folder, env):
+def run_release(tree, folder, env, options=()):
     """tools/release of tree into folder, without glibc's source as the cases' releases go, and
-    with env; its result, whatever its status."""
+    with env and options; its result, whatever its status."""
     return harness.run(
-        [tree / "tools/release", "--without-glibc-source", folder], env=env, text=True
+        [tree / "tools/release", "--without-glibc-source", *options, folder], env=env, text=True
+    )
+
+
+def kept_work_folders(tree, before):
+    """The work folders in /tmp, not among before, whose kept source is tree's: the builds a
+    release of tree with --keep-builds left, and no other release's."""
+    names = ("cmake/targets.txt", "README.md")
+    return sorted(
+        path
+        for path in set(Path("/tmp").glob("console_suite-release.*")) - set(before)
+        if all(
+            (path / "src/tree" / name).is_file()
+            and (path / "src/tree" / name).read_bytes() == (tree / name).read_bytes()
+            for name in names
+        )
     )

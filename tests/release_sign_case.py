@@ -4,13 +4,16 @@
 """Checks tools/release --sign as a user sees it: a signed release verifies, a changed byte does
 not, and a key that cannot sign is refused before anything is built.
 
-    release_sign_case.py SOURCE FIXTURE setup
+    release_sign_case.py SOURCE FIXTURE setup|cleanup
     release_sign_case.py SOURCE FIXTURE CASE HOME KEY EXPECTED
 
 "setup" makes FIXTURE/tree, a git repository of SOURCE's tracked files whose cmake/targets.txt
 lists its first target alone, committed a day ago; a throwaway RSA key made now in a gpg home of its
 own, kept in FIXTURE/gnupg, and its public key as published, FIXTURE/key.asc; and FIXTURE/signed,
-a release signed with it. The cases:
+a release signed with it, whose builds it keeps (--keep-builds) for the cases that release the
+same commit at the same SOURCE_DATE_EPOCH again: what they check is the signatures and the
+warning, and a rebuild's bytes are continuous integration's second release's to compare.
+"cleanup" removes the kept builds. The cases:
 
   verifies             every .asc verifies with gpgv and the dearmoured key; each signature
                        carries the key's creation time, SOURCE_DATE_EPOCH being earlier; the sums
@@ -48,9 +51,11 @@ from pathlib import Path
 # Run from the source tree: no bytecode cache is written into it.
 sys.dont_write_bytecode = True
 import harness  # noqa: E402
-from release_fixture import one_target_tree, run_release  # noqa: E402
+from release_fixture import kept_work_folders, one_target_tree, run_release  # noqa: E402
 
 RELEASE_OPTIONS = ["--without-glibc-source"]
+# The set-up's builds, which the releases of its commit and time take.
+KEEP = ["--keep-builds"]
 USER = "Test <t@example.org>"
 
 
@@ -204,9 +209,11 @@ def setup(source, fixture):
     with GpgHome() as home:
         home.gpg("--quick-gen-key", USER, "rsa3072", "sign", "never")
         (fixture / "key.asc").write_text(home.gpg("--armor", "--export").stdout, encoding="utf-8")
+        before = set(Path("/tmp").glob("console_suite-release.*"))
         run(
             str(tree / "tools/release"),
             *RELEASE_OPTIONS,
+            *KEEP,
             "--sign",
             home.fingerprints()[0],
             str(fixture / "signed"),
@@ -214,6 +221,15 @@ def setup(source, fixture):
         )
         stop_agent(home.path)
         shutil.copytree(home.path, fixture / "gnupg", ignore=shutil.ignore_patterns("S.*"))
+    kept = kept_work_folders(tree, before)
+    (fixture / "work").write_text("".join(f"{path}\n" for path in kept), encoding="utf-8")
+    return None
+
+
+def cleanup(fixture):
+    if (fixture / "work").exists():
+        for path in (fixture / "work").read_text(encoding="utf-8").split():
+            shutil.rmtree(path, ignore_errors=True)
     return None
 
 
@@ -242,13 +258,14 @@ def commit_time(fixture):
     return int(run("git", "-C", str(fixture / "tree"), "log", "-1", "--format=%ct").stdout)
 
 
-def release_again(fixture, work, epoch):
+def release_again(fixture, work, epoch, options=()):
     """A release of the fixture tree, signed with a copy of the fixture's key, into work/dir."""
     fingerprint, _ = key_facts(fixture)
     with GpgHome(fixture / "gnupg") as home:
         run(
             str(fixture / "tree/tools/release"),
             *RELEASE_OPTIONS,
+            *options,
             "--sign",
             fingerprint,
             str(work / "dir"),
@@ -314,7 +331,7 @@ def signed_case(fixture, work, name):
                 raise AssertionError(f"{tool} -c passes with a byte of {source.name} changed")
         return None
     if name == "same_bytes":
-        again = release_again(fixture, work, commit_time(fixture))
+        again = release_again(fixture, work, commit_time(fixture), KEEP)
         differ = [
             entry
             for entry in sorted(every_file(release) | every_file(again))
@@ -334,7 +351,7 @@ def signed_case(fixture, work, name):
 
 
 def unsigned_case(fixture, work, expected):
-    release = run_release(fixture / "tree", work / "dir", environment())
+    release = run_release(fixture / "tree", work / "dir", environment(), KEEP)
     if release.returncode != 0:
         raise AssertionError("the release failed")
     dest = str(work / "dir")
@@ -510,7 +527,12 @@ def case(fixture, name, kind, key, expected):
 class ReleaseSign(harness.TestCase):
     def test_case(self):
         source, fixture = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
-        why = setup(source, fixture) if sys.argv[3] == "setup" else case(fixture, *sys.argv[3:7])
+        if sys.argv[3] == "setup":
+            why = setup(source, fixture)
+        elif sys.argv[3] == "cleanup":
+            why = cleanup(fixture)
+        else:
+            why = case(fixture, *sys.argv[3:7])
         if why:
             self.skipTest(why)
 
