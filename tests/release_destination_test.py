@@ -29,7 +29,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True
 import harness  # noqa: E402
-from release_fixture import one_target_tree  # noqa: E402
+from release_fixture import kept_work_folders, one_target_tree  # noqa: E402
 
 SOURCE = FIXTURE = None
 OPTIONS = ["--without-glibc-source", "--keep-builds"]
@@ -104,8 +104,9 @@ def setup():
     if made.returncode != 0:
         print(made.shown)
         return 1
-    # The work folder whose builds the cases take, removed after them ("cleanup").
-    kept = set(Path("/tmp").glob("console_suite-release.*")) - before
+    # The work folder whose builds the cases take, removed after them ("cleanup"): this tree's
+    # alone, whatever other releases run on the machine.
+    kept = kept_work_folders(tree, before)
     (FIXTURE / "work").write_text("".join(f"{path}\n" for path in kept), encoding="utf-8")
     # An earlier release, whole, other than the new and much smaller (so that a new one copied
     # over it, not renamed, runs out of room on a full disk): its files cut short, and the sums
@@ -229,7 +230,9 @@ class FullDisk(harness.TestCase):
 
 class Watch:
     """The changes the kernel reports (inotify) in a folder and in the folders made in it: each
-    file made, written, closed, renamed, removed or changed in its mode is one."""
+    file made, written, closed, renamed, removed or changed in its mode is one. A run of the same
+    change to the same file is one change: the kernel merges such events where they are not yet
+    read, so that only the runs are the same from one release to the next."""
 
     MASK = 0x2 | 0x4 | 0x8 | 0x40 | 0x80 | 0x100 | 0x200  # modify attrib close moves create delete
     IN_ISDIR = 0x40000000
@@ -238,7 +241,9 @@ class Watch:
     def __init__(self, folder):
         self.libc = ctypes.CDLL(None, use_errno=True)
         self.fd = self.libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        self.top = folder
         self.folders = {}
+        self.last = None
         self.add(folder)
 
     def add(self, folder):
@@ -250,34 +255,64 @@ class Watch:
                 self.add(entry)
 
     def changes(self):
-        """The changes reported since the last call."""
+        """The changes reported since the last call: each its event mask and path under the
+        folder watched (a folder by the name it had when the watch began)."""
         try:
             data = os.read(self.fd, 65536)
         except BlockingIOError:
-            return 0
-        count, offset = 0, 0
+            return []
+        changes, offset = [], 0
         while offset < len(data):
             watch, mask, _, length = struct.unpack_from("iIII", data, offset)
-            name = data[offset + 16 : offset + 16 + length].rstrip(b"\0")
+            name = os.fsdecode(data[offset + 16 : offset + 16 + length].rstrip(b"\0"))
             offset += 16 + length
-            count += 1
-            if mask & self.IN_CREATE and mask & self.IN_ISDIR and watch in self.folders:
-                self.add(os.path.join(self.folders[watch], os.fsdecode(name)))
-        return count
+            folder = self.folders.get(watch)
+            change = (mask, os.path.relpath(os.path.join(folder, name), self.top) if folder else "")
+            if change != self.last:
+                changes.append(change)
+                self.last = change
+            if mask & self.IN_CREATE and mask & self.IN_ISDIR and folder:
+                self.add(os.path.join(folder, name))
+        return changes
 
     def close(self):
         os.close(self.fd)
 
 
+def kind(change):
+    """What a change is, whichever file of the release it is to: its event, its folder, and
+    whether the file is the marker, which names each file before it is written."""
+    mask, path = change
+    return mask, os.path.dirname(path), os.path.basename(path) == MARKER
+
+
 class KilledAfterWrites(harness.TestCase):
     """A release killed (SIGKILL, to all it started) once K changes were made in DIR or beside
-    it, for K from 1 to 40 or until one ends first, leaves one whole release there, and the
-    next release succeeds."""
+    it leaves one whole release there, and the next release succeeds. The Ks are taken from a
+    release run to its end and watched: one for each kind of change that follows another kind
+    (a file made after the marker is written, the marker written after a file is closed, the
+    first of the modes set, the exchange, the earlier release's removal), the first time it
+    does."""
 
     def test_kill(self):
         new = whole(FIXTURE / "plain")
-        for count in range(1, 41):
-            with self.subTest(changes=count):
+        top = FIXTURE / "kill" / "traced"
+        shutil.rmtree(top, ignore_errors=True)
+        (top / "dir").mkdir(parents=True)
+        put_earlier(top / "dir")
+        traced = []
+        self.assertTrue(
+            self.kill_after(None, top, top / "dir", traced), "the traced release failed"
+        )
+        self.assertEqual(whole(top / "dir"), new)
+        counts, seen = [], set()
+        for count, change in enumerate(traced, 1):
+            step = (kind(traced[count - 2]) if count > 1 else None, kind(change))
+            if step not in seen:
+                seen.add(step)
+                counts.append(count)
+        for count in counts:
+            with self.subTest(changes=count, change=traced[count - 1]):
                 top = FIXTURE / "kill" / str(count)
                 shutil.rmtree(top, ignore_errors=True)
                 folder = top / "dir"
@@ -292,9 +327,9 @@ class KilledAfterWrites(harness.TestCase):
                 if ended:
                     break
 
-    def kill_after(self, count, top, folder):
-        """Runs the release, killed once count changes were made under top; whether it ended
-        first."""
+    def kill_after(self, count, top, folder, traced=None):
+        """Runs the release, killed once count changes were made under top (None: never, each
+        change appended to traced); whether it ended first."""
         watch = Watch(top)
         try:
             started = subprocess.Popen(
@@ -305,13 +340,20 @@ class KilledAfterWrites(harness.TestCase):
                 start_new_session=True,
             )
             seen = 0
-            while seen < count and started.poll() is None:
-                seen += watch.changes()
-                if seen < count:
+            while (count is None or seen < count) and started.poll() is None:
+                changes = watch.changes()
+                seen += len(changes)
+                if traced is not None:
+                    traced += changes
+                if not changes:
                     time.sleep(0.0005)
-            if seen >= count and started.poll() is None:
+            if count is not None and seen >= count and started.poll() is None:
                 os.killpg(started.pid, signal.SIGKILL)
             started.wait(timeout=300)
+            if traced is not None:
+                # What came after the last look.
+                time.sleep(0.1)
+                traced += watch.changes()
             return started.returncode == 0
         finally:
             watch.close()
