@@ -3,16 +3,20 @@
 # SPDX-License-Identifier: MIT
 """Interrupts tools/release at a named step and checks that DIR holds one whole release.
 
-    release_interrupt_case.py SOURCE FIXTURE setup
+    release_interrupt_case.py SOURCE FIXTURE setup|cleanup
     release_interrupt_case.py SOURCE FIXTURE CASE SIGNAL STEP HOLDS STATUS
 
 "setup" makes FIXTURE/tree, a git repository of SOURCE's tracked files whose cmake/targets.txt lists
-its first target alone, without an RPM package (a release of it takes seconds), and FIXTURE/earlier,
-a release of it. A case copies both into FIXTURE/CASE, commits a change (so the new release
-differs), and runs the release into the copy of the earlier one with a PATH shim that holds it at
-STEP: "build" (its first cpack), "listing" (its first read of the targets, before it copies
-the commit), "commit_start" (the exchange of DIR with the folder beside it that
-holds the new release) or "commit_end" (the removal of the earlier release, after it); or, with
+its first target alone, without an RPM package (a release of it takes seconds), FIXTURE/earlier,
+a release of it, and FIXTURE/prebuilt, a release of it with the cases' change, whose builds it
+keeps (--keep-builds) for the cases that hold the release after its build: they take them, one
+at a time, through one PATH shim folder, FIXTURE/shim. "cleanup" removes the kept builds. A case
+copies the tree and the earlier release into FIXTURE/CASE, commits the change (so the new release
+differs), and runs the release, at a SOURCE_DATE_EPOCH a day after the set-up, into the copy of
+the earlier one with a PATH shim that holds it at STEP: "build" (its first cpack), "listing"
+(its first read of the targets, before it copies the commit), "commit_start" (the exchange of
+DIR with the folder beside it that holds the new release) or "commit_end" (the removal of the
+earlier release, after it); or, with
 SIGNAL "none" and STEP "no_exchange", the exchange fails, as on a file system without it. There it
 commits another change (SIGNAL "checkout": the release must still be of the commit it began
 with) or sends SIGNAL: INT to the release's process group, as Ctrl-C does; TERM to the release;
@@ -21,7 +25,8 @@ number, or the signal that ended it, such as SIGINT, as a shell reports 130); th
 whole release, every file its SHA256SUMS lists and verifying, and that HOLDS it: "earlier" or
 "new"; that no process the shim ran outlives it, nor DIR's lock; and, where it succeeds, that it
 wrote no line but its own. After a KILL, a release run again must succeed and leave no stage
-beside DIR, nor the killed one's work folder. Skipped where the release cannot run here.
+beside DIR, nor, where it kept no builds, the killed one's work folder. Skipped where the
+release cannot run here.
 """
 
 import hashlib
@@ -37,9 +42,10 @@ from pathlib import Path
 # Run from the source tree: no bytecode cache is written into it.
 sys.dont_write_bytecode = True
 import harness  # noqa: E402
-from release_fixture import GIT, one_target_tree, run_release  # noqa: E402
+from release_fixture import GIT, kept_work_folders, one_target_tree, run_release  # noqa: E402
 
 RELEASE_OPTIONS = ["--without-glibc-source"]
+CHANGE = "\nA change, so that the new release differs.\n"
 # The folder beside DIR where the new release is staged: its name ends in a hash of DIR's.
 NEXT = ".console_suite-next."
 LATER = "A change committed while the release ran."
@@ -76,6 +82,22 @@ def sums(folder):
     return listing
 
 
+def commit_change(tree):
+    """Commits the cases' change in tree; git's command for it."""
+    with open(tree / "README.md", "a", encoding="utf-8") as readme:
+        readme.write(CHANGE)
+    git = ["git", "-C", str(tree), *GIT]
+    run(*git, "commit", "-q", "-a", "-m", "a change")
+    return git
+
+
+def case_environment(fixture, shim_folder):
+    """A case's: tomorrow's SOURCE_DATE_EPOCH, the set-up's, and its shim first on PATH."""
+    env = environment((fixture / "epoch").read_text(encoding="utf-8").strip())
+    env["PATH"] = f"{shim_folder}:{env['PATH']}"
+    return env
+
+
 def setup(source, fixture):
     shutil.rmtree(fixture, ignore_errors=True)
     tree = fixture / "tree"
@@ -84,6 +106,29 @@ def setup(source, fixture):
     if why:
         return why
     run(str(tree / "tools/release"), *RELEASE_OPTIONS, str(fixture / "earlier"), env=environment())
+    changed = fixture / "changed"
+    shutil.copytree(tree, changed, symlinks=True)
+    git = commit_change(changed)
+    epoch = int(run(*git, "log", "-1", "--format=%ct").stdout) + 86400
+    (fixture / "epoch").write_text(f"{epoch}\n", encoding="utf-8")
+    (fixture / "shim").mkdir()
+    before = set(Path("/tmp").glob("console_suite-release.*"))
+    run(
+        str(changed / "tools/release"),
+        *RELEASE_OPTIONS,
+        "--keep-builds",
+        str(fixture / "prebuilt"),
+        env=case_environment(fixture, fixture / "shim"),
+    )
+    kept = kept_work_folders(changed, before)
+    (fixture / "work").write_text("".join(f"{path}\n" for path in kept), encoding="utf-8")
+    return None
+
+
+def cleanup(fixture):
+    if (fixture / "work").exists():
+        for path in (fixture / "work").read_text(encoding="utf-8").split():
+            shutil.rmtree(path, ignore_errors=True)
     return None
 
 
@@ -117,7 +162,7 @@ def shim(folder, tool, pattern, fails=False):
 
 def case(test, fixture, name, signal_name, step, holds, status):
     """Fails test where the release ends or leaves DIR otherwise than the case says; returns why
-    it cannot run, or None."""
+    it cannot run, or None. A case held after the build takes the set-up's kept builds."""
     if not (fixture / "earlier").is_dir():
         return "the set-up made no release"
     work = fixture / name
@@ -126,15 +171,15 @@ def case(test, fixture, name, signal_name, step, holds, status):
     shutil.copytree(fixture / "earlier", work / "dir", symlinks=True)
     earlier = sums(work / "dir")
     tree = work / "tree"
-    with open(tree / "README.md", "a", encoding="utf-8") as readme:
-        readme.write("\nA change, so that the new release differs.\n")
-    git = ["git", "-C", str(tree), *GIT]
-    run(*git, "commit", "-q", "-a", "-m", "a change")
+    git = commit_change(tree)
     tool, pattern = PATTERNS[step]
-    shim(work / "shim", tool, pattern, fails=signal_name == "none")
-    env = environment(str(int(run(*git, "log", "-1", "--format=%ct").stdout) + 86400))
-    env["PATH"] = f"{work / 'shim'}:{env['PATH']}"
-    command = [str(tree / "tools/release"), *RELEASE_OPTIONS, str(work / "dir")]
+    kept = step != "build"
+    shims = fixture / "shim" if kept else work / "shim"
+    shutil.rmtree(shims, ignore_errors=True)
+    shim(shims, tool, pattern, fails=signal_name == "none")
+    env = case_environment(fixture, shims)
+    options = [*RELEASE_OPTIONS, *(["--keep-builds"] if kept else [])]
+    command = [str(tree / "tools/release"), *options, str(work / "dir")]
     release = subprocess.Popen(
         command,
         env=env,
@@ -146,7 +191,7 @@ def case(test, fixture, name, signal_name, step, holds, status):
         start_new_session=True,
     )
     deadline = time.monotonic() + 600
-    while signal_name != "none" and not (work / "shim/held").exists():
+    while signal_name != "none" and not (shims / "held").exists():
         if release.poll() is not None or time.monotonic() > deadline:
             harness.record(command, release.returncode, None, release.stderr.read(), env=env)
             test.fail(f"the release ended ({release.returncode}) before {step}")
@@ -167,7 +212,7 @@ def case(test, fixture, name, signal_name, step, holds, status):
         release.wait()
         os.killpg(release.pid, signal.SIGKILL)
     time.sleep(0.5)
-    (work / "shim/go").touch()
+    (shims / "go").touch()
     try:
         _, errors = release.communicate(timeout=600)
     except subprocess.TimeoutExpired:
@@ -186,7 +231,7 @@ def case(test, fixture, name, signal_name, step, holds, status):
             failures.append(f"DIR holds the {held} release, not the {holds}")
     except (OSError, ValueError) as error:
         failures.append(f"DIR holds no whole release: {error}")
-    failures += survivors(work / "shim/pids", work / "dir")
+    failures += survivors(shims / "pids", work / "dir")
     # Nothing but the release's own lines where it succeeds: a date still to come (the cases' is
     # tomorrow) makes no tool warn of each file.
     others = [line for line in errors.splitlines() if not line.startswith("tools/release: ")]
@@ -199,13 +244,18 @@ def case(test, fixture, name, signal_name, step, holds, status):
             if LATER in source.extractfile(readme).read().decode("utf-8"):
                 failures.append("the release is of the commit checked out while it ran")
     # The release run again is reported where it fails; a fault of the killed one's, with it.
+    # One that took kept builds is run again with them, and the killed one's work folder is
+    # theirs, which stays.
     if signal_name == "KILL" and not failures:
-        again = run_release(tree, work / "dir", environment())
+        if kept:
+            again = run_release(tree, work / "dir", env, ["--keep-builds"])
+        else:
+            again = run_release(tree, work / "dir", environment())
         if again.returncode != 0:
             failures.append("the release run again failed")
         elif any(entry.name.startswith(NEXT) for entry in work.iterdir()):
             failures.append("the release run again left its stage behind")
-        elif any(
+        elif not kept and any(
             (folder / "dir").is_file()
             and (folder / "dir").read_text(encoding="utf-8").split("\n")[0] == str(work / "dir")
             for folder in Path("/tmp").glob("console_suite-release.*")
@@ -243,6 +293,8 @@ class ReleaseInterrupt(harness.TestCase):
         source, fixture = Path(sys.argv[1]).resolve(), Path(sys.argv[2]).resolve()
         if sys.argv[3] == "setup":
             why = setup(source, fixture)
+        elif sys.argv[3] == "cleanup":
+            why = cleanup(fixture)
         else:
             why = case(self, fixture, *sys.argv[3:8])
         if why:
