@@ -280,10 +280,13 @@ class Watch:
 
 
 def kind(change):
-    """What a change is, whichever file of the release it is to: its event, its folder, and
-    whether the file is the marker, which names each file before it is written."""
+    """What a change is, whichever file of the release it is to: its event, the folder beside DIR
+    it lies in (DIR, the stage, or none: the folder itself), and whether the file is the marker,
+    which names each file before it is written. The folders within a release are one with it: the
+    release reaches DIR in one step."""
     mask, path = change
-    return mask, os.path.dirname(path), os.path.basename(path) == MARKER
+    parts = Path(path).parts
+    return mask, parts[0] if len(parts) > 1 else "", path == os.path.join(*parts[:1], MARKER)
 
 
 class KilledAfterWrites(harness.TestCase):
