@@ -106,18 +106,9 @@ def fetch(out, versions):
 
 
 def main(argv):
-    if not argv or argv[0].startswith("-"):
-        fail("usage: tools/fetch_glibc_source.py DIR [VERSION...]")
-    out = Path(argv[0])
-    if not out.is_dir():
-        fail(f"{out} is not a folder")
-    # A list of versions is a few lines: more than this is no such list.
-    text = "" if argv[1:] else sys.stdin.read(1 << 20)
-    if len(text) >= 1 << 20:
-        fail("standard input is larger than a list of versions can be")
-    versions = argv[1:] or [line.strip() for line in text.splitlines() if line.strip()]
-    if not versions:
-        fail("no version named")
+    out, versions = fetch_sources.arguments(
+        argv, "tools/fetch_glibc_source.py DIR [VERSION...]", "version"
+    )
     for version in versions:
         if not fetch_sources.VERSION.fullmatch(version) or not version[0].isdigit():
             shown = version if len(version) <= 80 else version[:80] + "..."

@@ -296,20 +296,27 @@ def reason(error):
     return f"{error.filename}: {error.strerror}"
 
 
-def main(argv):
+def arguments(argv, usage, what):
+    """DIR, a folder, and the items after it, or, without any, those of standard input, one a
+    line; refuses in one line what is not so. what: the items' name, "source package"."""
     if not argv or argv[0].startswith("-"):
-        fail("usage: fetch_sources.py DIR [NAME=VERSION...]")
+        fail(f"usage: {usage}")
     out = Path(argv[0])
     if not out.is_dir():
         fail(f"{out} is not a folder")
-    # A list of source packages is a few lines: more than this is no such list.
+    # A list is a few lines: more than this is no such list.
     text = "" if argv[1:] else sys.stdin.read(1 << 20)
     if len(text) >= 1 << 20:
-        fail("standard input is larger than a list of source packages can be")
+        fail(f"standard input is larger than a list of {what}s can be")
     items = argv[1:] or [line.strip() for line in text.splitlines() if line.strip()]
     # A release whose list came out empty would go without the source it owes.
     if not items:
-        fail("no source package named")
+        fail(f"no {what} named")
+    return out, items
+
+
+def main(argv):
+    out, items = arguments(argv, "fetch_sources.py DIR [NAME=VERSION...]", "source package")
     try:
         fetch(out, parse_wanted(items))
     # What else the system refuses, such as a DIR that cannot be written, in one line too.
