@@ -29,7 +29,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True
 import harness  # noqa: E402
-from release_fixture import kept_work_folders, one_target_tree  # noqa: E402
+from release_fixture import note_kept, one_target_tree, remove_kept  # noqa: E402
 
 SOURCE = FIXTURE = None
 OPTIONS = ["--without-glibc-source", "--keep-builds"]
@@ -106,8 +106,7 @@ def setup():
         return 1
     # The work folder whose builds the cases take, removed after them ("cleanup"): this tree's
     # alone, whatever other releases run on the machine.
-    kept = kept_work_folders(tree, before)
-    (FIXTURE / "work").write_text("".join(f"{path}\n" for path in kept), encoding="utf-8")
+    note_kept(FIXTURE, tree, before)
     # An earlier release, whole, other than the new and much smaller (so that a new one copied
     # over it, not renamed, runs out of room on a full disk): its files cut short, and the sums
     # made anew.
@@ -441,9 +440,7 @@ def main(argv):
     if argv[3] == "setup":
         return setup()
     if argv[3] == "cleanup":
-        if (FIXTURE / "work").exists():
-            for path in (FIXTURE / "work").read_text(encoding="utf-8").split():
-                shutil.rmtree(path, ignore_errors=True)
+        remove_kept(FIXTURE)
         return 0
     if not (FIXTURE / "plain").is_dir():
         print("skipped: the set-up made no release")

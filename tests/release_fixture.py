@@ -60,6 +60,20 @@ def run_release(tree, folder, env, options=()):
     )
 
 
+def note_kept(fixture, tree, before):
+    """Notes in fixture the work folders a release of tree with --keep-builds left (see
+    kept_work_folders), for remove_kept when the cases are done."""
+    kept = kept_work_folders(tree, before)
+    (fixture / "work").write_text("".join(f"{path}\n" for path in kept), encoding="utf-8")
+
+
+def remove_kept(fixture):
+    """Removes the work folders note_kept noted in fixture, if any."""
+    if (fixture / "work").exists():
+        for path in (fixture / "work").read_text(encoding="utf-8").split():
+            shutil.rmtree(path, ignore_errors=True)
+
+
 def kept_work_folders(tree, before):
     """The work folders in /tmp, not among before, whose kept source is tree's: the builds a
     release of tree with --keep-builds left, and no other release's."""

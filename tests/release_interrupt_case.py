@@ -42,7 +42,7 @@ from pathlib import Path
 # Run from the source tree: no bytecode cache is written into it.
 sys.dont_write_bytecode = True
 import harness  # noqa: E402
-from release_fixture import GIT, kept_work_folders, one_target_tree, run_release  # noqa: E402
+from release_fixture import GIT, note_kept, remove_kept, one_target_tree, run_release  # noqa: E402
 
 RELEASE_OPTIONS = ["--without-glibc-source"]
 CHANGE = "\nA change, so that the new release differs.\n"
@@ -120,15 +120,12 @@ def setup(source, fixture):
         str(fixture / "prebuilt"),
         env=case_environment(fixture, fixture / "shim"),
     )
-    kept = kept_work_folders(changed, before)
-    (fixture / "work").write_text("".join(f"{path}\n" for path in kept), encoding="utf-8")
+    note_kept(fixture, changed, before)
     return None
 
 
 def cleanup(fixture):
-    if (fixture / "work").exists():
-        for path in (fixture / "work").read_text(encoding="utf-8").split():
-            shutil.rmtree(path, ignore_errors=True)
+    remove_kept(fixture)
     return None
 
 

@@ -51,7 +51,7 @@ from pathlib import Path
 # Run from the source tree: no bytecode cache is written into it.
 sys.dont_write_bytecode = True
 import harness  # noqa: E402
-from release_fixture import kept_work_folders, one_target_tree, run_release  # noqa: E402
+from release_fixture import note_kept, remove_kept, one_target_tree, run_release  # noqa: E402
 
 RELEASE_OPTIONS = ["--without-glibc-source"]
 # The set-up's builds, which the releases of its commit and time take.
@@ -221,15 +221,12 @@ def setup(source, fixture):
         )
         stop_agent(home.path)
         shutil.copytree(home.path, fixture / "gnupg", ignore=shutil.ignore_patterns("S.*"))
-    kept = kept_work_folders(tree, before)
-    (fixture / "work").write_text("".join(f"{path}\n" for path in kept), encoding="utf-8")
+    note_kept(fixture, tree, before)
     return None
 
 
 def cleanup(fixture):
-    if (fixture / "work").exists():
-        for path in (fixture / "work").read_text(encoding="utf-8").split():
-            shutil.rmtree(path, ignore_errors=True)
+    remove_kept(fixture)
     return None
 
 
