@@ -70,7 +70,8 @@ def marks(folder):
     """Where the release in folder names the mark: a file's name, an archive member's name, or
     their contents; the source archive's contents, the suite's own code, aside."""
     found = []
-    for path in sorted(folder.iterdir()):
+    # The package repositories are folders of the release's files.
+    for path in sorted(path for path in folder.rglob("*") if path.is_file()):
         if MARK in path.name:
             found.append(path.name)
         if path.name.endswith(".tar.gz"):
