@@ -598,6 +598,24 @@ def objects_of(file, members, classifier, dwarfdump):
     return classifier.objects(dwarfdump, file["path"], members)
 
 
+def installed_source_text(identifier):
+    """The text of identifier in a source tree installed in /usr/src whose source package
+    SOURCE_TEXTS names, in name order; None without one."""
+    pattern = SOURCE_TEXTS[identifier][0]
+    try:
+        sources = sorted(name for name in os.listdir("/usr/src") if re.fullmatch(pattern, name))
+    except OSError:
+        return None
+    for source in sources:
+        try:
+            text = source_tree.cached_index(source).get("texts", {}).get(identifier)
+        except source_tree.Failure:
+            continue
+        if text:
+            return text
+    return None
+
+
 def write_texts(notices, components, classifiers):
     """licenses/: the text of every identifier the components' expressions name."""
     wanted = {}
@@ -628,12 +646,17 @@ def write_texts(notices, components, classifiers):
                 ),
                 None,
             )
+        if not text and identifier in SOURCE_TEXTS:
+            # Or of a tree no component was built from (WebAssembly's libc++ names BSL-1.0 and
+            # links nothing of GCC's), installed on this machine.
+            text = installed_source_text(identifier)
         if not text:
             fail(
                 f"no text of {identifier} is in the copyright file of "
                 f"{', '.join(component['package'] for component in naming)}"
                 + (
-                    f", nor in the source tree of a component ({SOURCE_TEXTS[identifier][1]})"
+                    f", nor in the source tree of a component or an installed one "
+                    f"({SOURCE_TEXTS[identifier][1]})"
                     if identifier in SOURCE_TEXTS
                     else ""
                 )
