@@ -23,7 +23,6 @@ import os
 import re
 import shutil
 import sys
-from pathlib import Path
 
 # Run from the source tree: no bytecode cache is written into it.
 sys.dont_write_bytecode = True
@@ -66,15 +65,7 @@ def indexed(archive, version):
 
 
 def fetch(out, versions):
-    try:
-        home = Path(os.getenv("XDG_CACHE_HOME") or Path.home() / ".cache") / "console_suite"
-    except RuntimeError:
-        fail("there is no home folder to keep the downloads in: set XDG_CACHE_HOME")
-    cache = home / "packages"
-    try:
-        cache.mkdir(parents=True, exist_ok=True)
-    except OSError as error:
-        fail(f"cannot make the cache folder {cache}: {error.strerror}")
+    home, cache = fetch_sources.cache_folders("packages")
     archive = fetch_sources.Archive(home / "apt-binary", binary=True)
     files = []
     for version in versions:

@@ -244,16 +244,23 @@ def place(files, out):
         print(target.name)
 
 
-def fetch(out, wanted):
+def cache_folders(name):
+    """The suite's cache folder, and its folder name in it, made; refuses in one line where
+    neither XDG_CACHE_HOME nor a home folder says where it is, or it cannot be made."""
     try:
         home = Path(os.getenv("XDG_CACHE_HOME") or Path.home() / ".cache") / "console_suite"
     except RuntimeError:
         fail("there is no home folder to keep the downloads in: set XDG_CACHE_HOME")
-    cache = home / "sources"
+    cache = home / name
     try:
         cache.mkdir(parents=True, exist_ok=True)
     except OSError as error:
         fail(f"cannot make the cache folder {cache}: {error.strerror}")
+    return home, cache
+
+
+def fetch(out, wanted):
+    home, cache = cache_folders("sources")
     archive = Archive(home / "apt")
     files = []
     for name, version in wanted:
