@@ -75,15 +75,15 @@ def remove_kept(fixture):
 
 
 def kept_work_folders(tree, before):
-    """The work folders in /tmp, not among before, whose kept source is tree's: the builds a
-    release of tree with --keep-builds left, and no other release's."""
-    names = ("cmake/targets.txt", "README.md")
-    return sorted(
-        path
-        for path in set(Path("/tmp").glob("console_suite-release.*")) - set(before)
-        if all(
-            (path / "src/tree" / name).is_file()
-            and (path / "src/tree" / name).read_bytes() == (tree / name).read_bytes()
-            for name in names
-        )
-    )
+    """The work folders in /tmp, not among before, whose source file names tree: the builds a
+    release of tree with --keep-builds left, and no other release's, though another fixture's
+    tree holds the same files."""
+    wanted = f"{Path(tree).resolve()}\n".encode()
+    kept = []
+    for path in set(Path("/tmp").glob("console_suite-release.*")) - set(before):
+        try:
+            if (path / "source").read_bytes() == wanted:
+                kept.append(path)
+        except OSError:
+            continue  # another release's, gone or not yet made
+    return sorted(kept)
