@@ -12,6 +12,7 @@
 #   GENERATOR  the generator to configure the copy with
 #   WORK_DIR   the case's folder, made anew
 #   GROFF, MAN groff and man
+#   GZIP       gzip, which unpacks a PAGE that has no <name>.1 beside it (an installed one)
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/copy_tree.cmake)
@@ -29,6 +30,21 @@ if(PAGE STREQUAL "-")
   set(PAGE "${tree}/build/man/${NAME}.1")
 endif()
 string(REGEX REPLACE "[.]gz$" "" source "${PAGE}")
+# An installed page lies compressed alone: groff reads it unpacked.
+if(NOT EXISTS "${source}")
+  file(REMOVE_RECURSE "${WORK_DIR}")
+  file(MAKE_DIRECTORY "${WORK_DIR}")
+  get_filename_component(source "${source}" NAME)
+  set(source "${WORK_DIR}/${source}")
+  execute_process(
+    COMMAND "${GZIP}" -dc "${PAGE}"
+    OUTPUT_FILE "${source}"
+    RESULT_VARIABLE status
+    ERROR_VARIABLE stderr)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NAME}: its page ${PAGE} cannot be unpacked:\n${stderr}")
+  endif()
+endif()
 
 # As a user's man renders it, 80 columns wide: no warning, from groff's strictest check either.
 execute_process(
