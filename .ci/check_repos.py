@@ -107,12 +107,23 @@ class Setting:
             f"{self.fingerprint}!",
         ]
 
+    def host_package(self, packages, pattern):
+        """The package whose name matches pattern; a release without one is refused."""
+        found = [p for p in packages if p.match(pattern)]
+        if not found:
+            print(f"{self.release} has no {pattern}, this machine's package", file=sys.stderr)
+            sys.exit(1)
+        return found[0]
+
     def make_second(self):
         """The second version's repository: the release's packages and the host's two made
         again with a higher version, by tools/make_repos.py."""
         work = self.scratch / "build"
         work.mkdir()
-        deb = next(p for p in self.debs if p.name.endswith("_amd64.deb"))
+        # The clients run here: the packages of this machine's own architecture.
+        arch = run(["dpkg", "--print-architecture"], check=True, text=True).stdout.strip()
+        rpm_arch = run(["rpm", "--eval", "%{_arch}"], check=True, text=True).stdout.strip()
+        deb = self.host_package(self.debs, f"console-suite_{self.version}_{arch}.deb")
         tree = work / "deb"
         run(["dpkg-deb", "-R", deb, tree], check=True)
         control = tree / "DEBIAN/control"
@@ -121,9 +132,9 @@ class Setting:
             text.replace(f"\nVersion: {self.version}\n", f"\nVersion: {self.version}+2\n"),
             encoding="utf-8",
         )
-        new_deb = work / f"console-suite_{self.version}+2_amd64.deb"
+        new_deb = work / f"console-suite_{self.version}+2_{arch}.deb"
         run(["dpkg-deb", "--root-owner-group", "-b", tree, new_deb], check=True)
-        rpm = next(p for p in self.rpms if ".x86_64." in p.name)
+        rpm = self.host_package(self.rpms, f"console_suite-*.{rpm_arch}.rpm")
         new_rpm = self.second_rpm(work, rpm)
         self.folders = self.folders_rpm(work, rpm)
         self.second.mkdir()
@@ -495,7 +506,8 @@ def in_namespace(release, key, gnupg, apt_root):
             run(["mknod", "-m", "666", APT_ROOT / "dev" / name, "c", str(major), str(minor)])
         harness.main()
     finally:
-        subprocess.run(["umount", "-R", str(scratch / "apt-root")], check=False, timeout=LIMIT)
+        if os.path.ismount(scratch / "apt-root"):
+            subprocess.run(["umount", "-R", str(scratch / "apt-root")], check=False, timeout=LIMIT)
         shutil.rmtree(scratch, ignore_errors=True)
 
 
