@@ -11,18 +11,31 @@ packages of those architectures:
                                                   DIR/ARCH/library-dirs
     tools/debian_runtimes.py root DIR ARCH...     a scratch root DIR/ARCH for each, with them
                                                   installed by dpkg
+    tools/debian_runtimes.py glibc DIR ARCH...    libc6-dev of each ARCH alone, the glibc the
+                                                  programs link, unpacked as DIR/ARCH/libc6-dev,
+                                                  and beside it DIR/ARCH/libc6-dev.deb.json: the
+                                                  .deb's control fields, its SHA-256 sum and
+                                                  name in the archive's index, and the SHA-256
+                                                  of each file it holds, which the notices read
+                                                  in place of dpkg's database; DIR/ARCH/lib
+                                                  links to its static libraries and start-up
+                                                  files alone, the folder SUITE_GLIBC_DIR names,
+                                                  printed as "ARCH FOLDER" lines
 
 The packages come from apt-get download, which checks them against the archive's signed index,
 into ${XDG_CACHE_HOME:-~/.cache}/console_suite/runtimes; a kept file is taken again only where
-it has the SHA-256 sum the index gives it now. Multiarch cannot always install them beside this
+it has the SHA-256 sum the index gives it now, and one apt-get delivers without it is refused.
+Multiarch cannot always install them beside this
 machine's own (a libc6 of another version than the host's), so they are never installed here.
 """
 
 import hashlib
+import json
 import os
 import re
 import subprocess
 import sys
+import tarfile
 from pathlib import Path
 
 PROG = "tools/debian_runtimes.py"
@@ -117,11 +130,17 @@ def packages(arches):
                 package = re.match(r"[^ |:(]+", alternatives).group(0) + f":{arch}"
                 if package not in fields and package not in wanted:
                     wanted.append(package)
+    return fetched(cache, fields, arches)
+
+
+def fetched(cache, fields, arches):
+    """{arch: [(package, .deb file)]} of the packages apt-cache showed (fields), each in the cache
+    with the SHA-256 sum the index gives it: a kept one without it is fetched again."""
     files = {arch: [] for arch in arches}
     download = []
     for name, field in sorted(fields.items()):
         path = cache / Path(field["Filename"]).name
-        if not path.is_file() or hashlib.sha256(path.read_bytes()).hexdigest() != field["SHA256"]:
+        if not path.is_file() or sha256(path) != field["SHA256"]:
             path.unlink(missing_ok=True)
             download.append(f"{name}={field['Version']}")
         files[field["Architecture"]].append((field["Package"], path))
@@ -129,7 +148,19 @@ def packages(arches):
         done = run(["apt-get", *apt_options(cache), "download", *download], cwd=cache)
         if done.returncode != 0:
             fail(f"apt-get download failed: {done.stderr.strip()}")
+    for name, field in sorted(fields.items()):
+        path = cache / Path(field["Filename"]).name
+        if not path.is_file() or sha256(path) != field["SHA256"]:
+            fail(f"{path} is not the {name} {field['Version']} the archive's index names")
     return files
+
+
+def sha256(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as stream:
+        for chunk in iter(lambda: stream.read(1 << 20), b""):
+            digest.update(chunk)
+    return digest.hexdigest()
 
 
 def unpack(folder, arches):
@@ -148,6 +179,71 @@ def unpack(folder, arches):
                     dirs.append(f"{tree / sub}\n")
         # The folders of libraries, for dpkg-shlibdeps's -l (cmake/Packaging.cmake).
         Path(folder, arch, "library-dirs").write_text("".join(dirs))
+
+
+def record(path, field):
+    """What the notices know an unpacked package by: its control fields, its .deb's sum and name
+    in the archive's index, and the SHA-256 of each file it holds, all read from the .deb."""
+    control = run(["dpkg-deb", "-f", path]).stdout
+    fields = dict(re.findall(r"^([A-Za-z0-9-]+): (.*)$", control, re.M))
+    # "Source: glibc (2.36-9)": a source version other than the package's own.
+    source = re.fullmatch(r"(\S+)(?: \((\S+)\))?", fields.get("Source", fields["Package"]))
+    built_using = [
+        {"name": name, "version": version}
+        for name, version in re.findall(r"(\S+) \(= (\S+)\)", fields.get("Built-Using", ""))
+    ]
+    files = {}
+    tar = subprocess.Popen(["dpkg-deb", "--fsys-tarfile", path], stdout=subprocess.PIPE)
+    with tarfile.open(fileobj=tar.stdout, mode="r|") as archive:
+        for member in archive:
+            if member.isfile():
+                data = archive.extractfile(member).read()
+                files["/" + os.path.normpath(member.name)] = hashlib.sha256(data).hexdigest()
+    if tar.wait() != 0:
+        fail(f"dpkg-deb cannot read {path}")
+    return {
+        "package": fields["Package"],
+        "architecture": fields["Architecture"],
+        "version": fields["Version"],
+        "source": source.group(1),
+        "source_version": source.group(2) or fields["Version"],
+        "built_using": built_using,
+        "maintainer": fields.get("Maintainer", ""),
+        "deb": {"SHA256": field["SHA256"], "Filename": field["Filename"]},
+        "files": files,
+    }
+
+
+def glibc(folder, arches):
+    """libc6-dev of each architecture, unpacked with its record; prints the folder of libc.a."""
+    cache = cache_dir()
+    wanted = [f"libc6-dev:{arch}" for arch in arches]
+    fields = show(cache, wanted)
+    missing = [name for name in wanted if name not in fields]
+    if missing:
+        fail(f"the archive has no {' '.join(missing)}: is its architecture added?")
+    for arch, found in fetched(cache, fields, arches).items():
+        (package, path), field = found[0], fields[f"libc6-dev:{arch}"]
+        tree = Path(folder, arch, package).absolute()
+        kept = tree.with_name(f"{package}.deb.json")
+        if any(path.exists() or path.is_symlink() for path in (tree, kept, tree.with_name("lib"))):
+            fail(f"{tree.parent} holds libc6-dev already: it is unpacked only where nothing is")
+        tree.parent.mkdir(parents=True, exist_ok=True)
+        done = run(["dpkg-deb", "-R", path, tree])
+        if done.returncode != 0:
+            fail(f"dpkg-deb cannot unpack {path}: {done.stderr.strip()}")
+        kept.write_text(json.dumps(record(path, field), indent=1, sort_keys=True) + "\n")
+        multiarch = run(["dpkg-architecture", f"-a{arch}", "-qDEB_HOST_MULTIARCH"]).stdout.strip()
+        # libc.so's script names the shared libc in /lib, which no one installed: without it a
+        # dynamic link (CMake's checks) takes the cross compiler's, as a relinking LIB does.
+        lib = tree.with_name("lib")
+        lib.mkdir()
+        for file in sorted((tree / "usr/lib" / multiarch).iterdir()):
+            if file.suffix in (".a", ".o") and file.is_file():
+                (lib / file.name).symlink_to(file)
+        if not (lib / "libc.a").is_file():
+            fail(f"libc6-dev:{arch} holds no usr/lib/{multiarch}/libc.a")
+        print(f"{arch} {lib}")
 
 
 def roots(folder, arches):
@@ -177,13 +273,15 @@ def roots(folder, arches):
 
 
 def main(argv):
-    if len(argv) < 3 or argv[0] not in ("unpack", "root"):
-        fail(f"usage: {PROG} unpack DIR ARCH..., or {PROG} root DIR ARCH...")
+    if len(argv) < 3 or argv[0] not in ("unpack", "root", "glibc"):
+        fail(f"usage: {PROG} unpack, root or glibc, then DIR ARCH...")
     for arch in argv[2:]:
         if not ARCH.fullmatch(arch):
             fail(f"'{arch}' is not a Debian architecture")
     if argv[0] == "unpack":
         unpack(argv[1], argv[2:])
+    elif argv[0] == "glibc":
+        glibc(argv[1], argv[2:])
     else:
         roots(argv[1], argv[2:])
 

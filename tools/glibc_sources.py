@@ -10,8 +10,9 @@ libraries named in the given SBOMs were built from, one "name version" a line, s
 tools/provenance/write_sbom.py records them as each runtime component's pedigree.ancestors: its
 own source package, then those of its Built-Using field. An SBOM that does not hold them so is
 refused in one line that names it and the place of the fault, a JSON pointer such as
-/components/0/pedigree. With --libraries, the same is asked of dpkg for the C libraries the builds
-will link (each build tree's runtime-components/c-library), so that a release can fetch their
+/components/0/pedigree. With --libraries, the same is asked of dpkg (or, for a package unpacked
+from its .deb by tools/debian_runtimes.py glibc, of the record beside it) for the C libraries the
+builds will link (each build tree's runtime-components/c-library), so that a release can fetch their
 source before it builds anything.
 """
 
@@ -78,6 +79,12 @@ def planned(libraries):
     """(name, version) of the source packages of the Debian packages that installed libraries."""
     found = set()
     for library in libraries:
+        # Unpacked from its .deb (tools/debian_runtimes.py glibc): its record says.
+        record = runtime_components.unpacked(library)
+        if record:
+            found.add((record["source"], record["source_version"]))
+            found.update((used["name"], used["version"]) for used in record["built_using"])
+            continue
         names = runtime_components.candidates(library)
         owner = next(
             (

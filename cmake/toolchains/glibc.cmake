@@ -2,11 +2,13 @@
 # SPDX-License-Identifier: MIT
 # The glibc a cross-compiled Linux target's programs link: SUITE_GLIBC_DIR. Included by
 # target.cmake once the compiler is known. On Debian's official architectures (the line's debian
-# field) it is libc6-dev:<arch>'s, installed by multiarch at the host's own version, whose complete
-# source is the glibc-source package a release carries. The cross compiler's own libc.a comes from
-# libc6-dev-<arch>-cross, built from a glibc whose source no package of the archive holds: what
-# links it is not for distribution. Debian's i386 is built by i686's compiler, and its multiarch
-# triplet is i386-linux-gnu. (The host's own compiler links the host's libc6-dev as it is.)
+# field) it is libc6-dev:<arch>'s, by default where multiarch installs it; a release gives the
+# folder of the one it unpacked from the archive's .deb (tools/debian_runtimes.py glibc). Its
+# complete source is the glibc-source package a release carries. The cross compiler's own libc.a
+# comes from libc6-dev-<arch>-cross, built from a glibc whose source no package of the archive
+# holds: what links it is not for distribution. Debian's i386 is built by i686's compiler, and its
+# multiarch triplet is i386-linux-gnu. (The host's own compiler links the host's libc6-dev as it
+# is.)
 set(suite_glibc_wanted "")
 if(NOT SUITE_TARGET_DEBIAN STREQUAL "-")
   string(REGEX REPLACE "^i686-" "i386-" suite_multiarch "${SUITE_TARGET}")

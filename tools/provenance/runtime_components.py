@@ -115,6 +115,30 @@ def candidates(path):
     return list(dict.fromkeys(names))
 
 
+def unpacked(path):
+    """The record of the package whose unpacked tree holds path (tools/debian_runtimes.py glibc:
+    TREE beside TREE.deb.json), which dpkg's database does not know; None where none holds it. A
+    file that is not as the package's .deb holds it fails."""
+    real = os.path.realpath(path)
+    tree = os.path.dirname(real)
+    while os.path.dirname(tree) != tree:
+        kept = tree + ".deb.json"
+        if os.path.isfile(kept) and os.path.isfile(os.path.join(tree, "DEBIAN", "control")):
+            try:
+                with open(kept, encoding="utf-8") as stream:
+                    record = json.load(stream)
+            except (OSError, ValueError) as error:
+                fail(f"cannot read {kept}: {error}")
+            name = "/" + os.path.relpath(real, tree)
+            with open(real, "rb") as stream:
+                digest = hashlib.sha256(stream.read()).hexdigest()
+            if record["files"].get(name) != digest:
+                fail(f"{path} is not the {name} of {record['package']} {record['version']}'s .deb")
+            return dict(record, tree=tree)
+        tree = os.path.dirname(tree)
+    return None
+
+
 def owners(paths):
     """The package (as "name" or "name:arch") that installed each path."""
     wanted = {path: candidates(path) for path in paths}
@@ -132,6 +156,18 @@ def owners(paths):
             fail(f"no Debian package owns {path}, which the link used")
         found[path] = owner
     return found
+
+
+# What describe gives of a package, which an unpacked package's record holds too.
+DESCRIBED = (
+    "package",
+    "architecture",
+    "version",
+    "source",
+    "source_version",
+    "built_using",
+    "maintainer",
+)
 
 
 def describe(packages):
@@ -227,11 +263,19 @@ class ProseClassifier:
         tree_version = tree_version or version
         try:
             index = (
-                source_tree.read_index(index_file) if index_file else source_tree.cached_index(tree)
+                source_tree.read_index(index_file)
+                if index_file
+                else source_tree.cached_index(tree, tree_version)
             )
         except source_tree.Failure as error:
             fail(str(error))
-        if upstream_version(index["version"]) != upstream_version(tree_version):
+        # glibc's index is of each version (source_tree.cached_index); GCC's of the installed one.
+        exact = tree == "glibc" and not index_file
+        if (
+            (index["version"] != tree_version)
+            if exact
+            else (upstream_version(index["version"]) != upstream_version(tree_version))
+        ):
             fail(
                 f"{package} was built from {tree} {tree_version}, but the source read is of "
                 f"{tree} {index['version']}"
@@ -731,13 +775,21 @@ def main(argv):
                 (member, None) if isinstance(member, str) else tuple(member) for member in members
             )
 
-    owner = owners(sorted(used_by) + [compiler])
+    # A package unpacked from its .deb (the glibc of another architecture) is known by its record;
+    # every other file by dpkg's database.
+    records = {path: unpacked(path) for path in used_by}
+    owner = owners(sorted(path for path in used_by if records[path] is None) + [compiler])
     compiler_package = owner.pop(compiler)
     described = describe(sorted(set(owner.values()) | {compiler_package}))
+    for record in filter(None, records.values()):
+        described.setdefault(
+            record["package"],
+            {key: record[key] for key in DESCRIBED} | {"record": record},
+        )
 
     components = {}
     for path in sorted(used_by):
-        package = owner[path].split(":")[0]
+        package = (records[path] or {}).get("package") or owner[path].split(":")[0]
         if package not in described:
             fail(f"dpkg-query does not describe {owner[path]}, which owns {path}")
         component = components.setdefault(
@@ -761,10 +813,15 @@ def main(argv):
     os.makedirs(os.path.join(notices, "copyright"))
     os.makedirs(os.path.join(notices, "licenses"))
     classifiers = {}
-    for component, deb in zip(components.values(), deb_digests(components.values(), apt_cache)):
+    installed = [component for component in components.values() if "record" not in component]
+    debs = dict(zip(map(id, installed), deb_digests(installed, apt_cache)))
+    for component in components.values():
         component["programs"] = sorted(component["programs"])
-        component["deb"] = deb
+        record = component.pop("record", None)
+        component["deb"] = record["deb"] if record else debs[id(component)]
         copyright_file = f"/usr/share/doc/{component['package']}/copyright"
+        if record:
+            copyright_file = os.path.join(record["tree"], copyright_file[1:])
         if not os.path.isfile(copyright_file):
             fail(f"{component['package']} has no {copyright_file}")
         component["copyright_file"] = copyright_file
@@ -781,6 +838,9 @@ def main(argv):
         classifiers[component["package"]] = classifier
         for file in component["files"]:
             file["objects"] = objects_of(file, file.pop("members"), classifier, dwarfdump)
+            if record:
+                # Named as the package installs it: the unpacked tree is a build's own folder.
+                file["path"] = "/" + os.path.relpath(os.path.realpath(file["path"]), record["tree"])
             file["license"] = combined(entry["license"] for entry in file["objects"])
         component["license"] = combined(file["license"] for file in component["files"])
         shutil.copyfile(copyright_file, os.path.join(notices, "copyright", component["package"]))

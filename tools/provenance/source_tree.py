@@ -229,11 +229,15 @@ def read_index(path):
 
 
 @functools.lru_cache(maxsize=None)
-def cached_index(source):
+def cached_index(source, version=None):
     """The index of the installed source tree of source, from the cache or made for it: read
-    once, for every component built from that tree."""
+    once, for every component built from that tree. glibc's is of the version given, where one
+    is: a glibc linked from another architecture's libc6-dev may be of another version than the
+    installed glibc-source, whose package tools/fetch_glibc_source.py then fetches."""
     package, folder, stem = tree_of(source)
-    version = installed_version(package)
+    installed = installed_version(package)
+    if source != "glibc" or version is None:
+        version = installed
     if version is None:
         raise Failure(
             f"reading the licences of {source}'s objects needs its source: apt-get install "
@@ -250,9 +254,33 @@ def cached_index(source):
             fcntl.flock(lock, fcntl.LOCK_EX)
             if os.path.isfile(cache):
                 return read_index(cache)
-            return _made_index(source, version, upstream, package, folder, stem, cache)
+            if version == installed:
+                return _made_index(source, version, upstream, package, folder, stem, cache)
+            with tempfile.TemporaryDirectory(dir=os.path.dirname(cache)) as scratch:
+                unpacked = _fetched_source(version, scratch)
+                return _made_index(source, version, upstream, package, unpacked, stem, cache)
     except OSError as error:
         raise Failure(f"cannot keep the source index in {cache}: {error.strerror}") from error
+
+
+def _fetched_source(version, scratch):
+    """glibc-source at version, fetched and checked by tools/fetch_glibc_source.py and unpacked
+    in scratch: the folder of its tarball."""
+    fetcher = os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "fetch_glibc_source.py"
+    )
+    fetched = subprocess.run(
+        [fetcher, scratch, version], capture_output=True, text=True, check=False
+    )
+    if fetched.returncode != 0:
+        why = (fetched.stderr.strip().splitlines() or ["it failed"])[-1]
+        raise Failure(f"reading the licences of glibc {version}'s objects needs its source: {why}")
+    deb = os.path.join(scratch, fetched.stdout.split()[0])
+    tree = os.path.join(scratch, "tree")
+    unpacked = subprocess.run(["dpkg-deb", "-x", deb, tree], capture_output=True, check=False)
+    if unpacked.returncode != 0:
+        raise Failure(f"dpkg-deb cannot unpack {deb}")
+    return os.path.join(tree, "usr/src/glibc")
 
 
 def _made_index(source, version, upstream, package, folder, stem, cache):
