@@ -147,7 +147,9 @@ def fetched(cache, fields, arches):
     if download:
         done = run(["apt-get", *apt_options(cache), "download", *download], cwd=cache)
         if done.returncode != 0:
-            fail(f"apt-get download failed: {done.stderr.strip()}")
+            # apt's first error says why (a sum that is not the index's, a file not delivered).
+            errors = [line[3:] for line in done.stderr.splitlines() if line.startswith("E: ")]
+            fail(f"apt-get download failed: {(errors or [done.stderr.strip()])[0]}")
     for name, field in sorted(fields.items()):
         path = cache / Path(field["Filename"]).name
         if not path.is_file() or sha256(path) != field["SHA256"]:
@@ -216,6 +218,10 @@ def record(path, field):
 
 def glibc(folder, arches):
     """libc6-dev of each architecture, unpacked with its record; prints the folder of libc.a."""
+    for arch in arches:
+        made = [Path(folder, arch, name) for name in ("libc6-dev", "libc6-dev.deb.json", "lib")]
+        if any(path.exists() or path.is_symlink() for path in made):
+            fail(f"{Path(folder, arch)} holds libc6-dev already: it is unpacked where nothing is")
     cache = cache_dir()
     wanted = [f"libc6-dev:{arch}" for arch in arches]
     fields = show(cache, wanted)
@@ -226,8 +232,6 @@ def glibc(folder, arches):
         (package, path), field = found[0], fields[f"libc6-dev:{arch}"]
         tree = Path(folder, arch, package).absolute()
         kept = tree.with_name(f"{package}.deb.json")
-        if any(path.exists() or path.is_symlink() for path in (tree, kept, tree.with_name("lib"))):
-            fail(f"{tree.parent} holds libc6-dev already: it is unpacked only where nothing is")
         tree.parent.mkdir(parents=True, exist_ok=True)
         done = run(["dpkg-deb", "-R", path, tree])
         if done.returncode != 0:

@@ -117,8 +117,9 @@ def candidates(path):
 
 def unpacked(path):
     """The record of the package whose unpacked tree holds path (tools/debian_runtimes.py glibc:
-    TREE beside TREE.deb.json), which dpkg's database does not know; None where none holds it. A
-    file that is not as the package's .deb holds it fails."""
+    TREE beside TREE.deb.json), which dpkg's database does not know; None where none holds it.
+    ValueError where the record cannot be read or the file is not as the package's .deb holds
+    it."""
     real = os.path.realpath(path)
     tree = os.path.dirname(real)
     while os.path.dirname(tree) != tree:
@@ -128,12 +129,14 @@ def unpacked(path):
                 with open(kept, encoding="utf-8") as stream:
                     record = json.load(stream)
             except (OSError, ValueError) as error:
-                fail(f"cannot read {kept}: {error}")
+                raise ValueError(f"cannot read {kept}: {error}") from error
             name = "/" + os.path.relpath(real, tree)
             with open(real, "rb") as stream:
                 digest = hashlib.sha256(stream.read()).hexdigest()
             if record["files"].get(name) != digest:
-                fail(f"{path} is not the {name} of {record['package']} {record['version']}'s .deb")
+                raise ValueError(
+                    f"{path} is not the {name} of {record['package']} {record['version']}'s .deb"
+                )
             return dict(record, tree=tree)
         tree = os.path.dirname(tree)
     return None
@@ -777,7 +780,10 @@ def main(argv):
 
     # A package unpacked from its .deb (the glibc of another architecture) is known by its record;
     # every other file by dpkg's database.
-    records = {path: unpacked(path) for path in used_by}
+    try:
+        records = {path: unpacked(path) for path in used_by}
+    except ValueError as error:
+        fail(str(error))
     owner = owners(sorted(path for path in used_by if records[path] is None) + [compiler])
     compiler_package = owner.pop(compiler)
     described = describe(sorted(set(owner.values()) | {compiler_package}))
