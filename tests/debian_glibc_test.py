@@ -216,6 +216,8 @@ class DebianGlibc(harness.TestCase):
                     build,
                     "-DSUITE_BUILD_TESTS=OFF",
                     f"-DSUITE_GLIBC_DIR={WORK}/out/armel/lib",
+                    # As the release configures it: a folder of static libraries alone.
+                    "-DCMAKE_EXE_LINKER_FLAGS=-static",
                     f"-DSUITE_SOURCE_INDEX_CACHE={WORK}/index",
                 ],
                 ["cmake", "--build", build, "--parallel", str(len(os.sched_getaffinity(0)))],

@@ -72,6 +72,8 @@ class CheckGlibcSource(harness.TestCase):
         amd64 = sbom(work, "x86_64-linux-gnu", [("glibc", HOST), ("gcc-12", "12.2.0-14")])
         windows = sbom(work, "x86_64-w64-mingw32", [])
         changed = sbom(work, "powerpc64le-linux-gnu", [("glibc", OTHER)])
+        # An architecture the archive serves at another version than the host's.
+        armel = sbom(work, "arm-linux-gnueabi", [("glibc", OTHER)])
         cross = sbom(
             work, "m68k-linux-gnu", [("cross-toolchain-base-ports", "66"), ("glibc", OTHER)]
         )
@@ -95,6 +97,22 @@ class CheckGlibcSource(harness.TestCase):
                 1,
                 f"aarch64-linux-gnu: glibc {HOST}, {carried}\n",
                 f"{CHECK}: powerpc64le-linux-gnu links glibc {OTHER}, but the release carries "
+                f"glibc-source {HOST}\n",
+            ),
+            (
+                "two_versions",
+                ["--source", host, "--source", other, arm64, armel],
+                0,
+                f"aarch64-linux-gnu: glibc {HOST}, {carried}\n"
+                f"arm-linux-gnueabi: glibc {OTHER}, carried as glibc-source_{OTHER}_all.deb\n",
+                "",
+            ),
+            (
+                "two_versions_one_carried",
+                ["--source", host, arm64, armel],
+                1,
+                f"aarch64-linux-gnu: glibc {HOST}, {carried}\n",
+                f"{CHECK}: arm-linux-gnueabi links glibc {OTHER}, but the release carries "
                 f"glibc-source {HOST}\n",
             ),
             (
