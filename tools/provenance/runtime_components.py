@@ -263,17 +263,21 @@ class ProseClassifier:
                 "tools/provenance/licences.py"
             )
         tree, tree_version = found
+        # Built from the tree itself (libc6-dev of glibc), not one its Built-Using names (a cross
+        # toolchain's glibc, whose source no archive holds): glibc's index is then of that very
+        # version (source_tree.cached_index), else of the installed source's, whose upstream
+        # version must match. GCC's is always the installed one's.
+        own = tree_version is None and tree == "glibc" and not index_file
         tree_version = tree_version or version
         try:
             index = (
                 source_tree.read_index(index_file)
                 if index_file
-                else source_tree.cached_index(tree, tree_version)
+                else source_tree.cached_index(tree, tree_version if own else None)
             )
         except source_tree.Failure as error:
             fail(str(error))
-        # glibc's index is of each version (source_tree.cached_index); GCC's of the installed one.
-        exact = tree == "glibc" and not index_file
+        exact = own
         if (
             (index["version"] != tree_version)
             if exact
