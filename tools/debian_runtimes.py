@@ -25,8 +25,8 @@ packages of those architectures:
 The packages come from apt-get download, which checks them against the archive's signed index,
 into ${XDG_CACHE_HOME:-~/.cache}/console_suite/runtimes; a kept file is taken again only where
 it has the SHA-256 sum the index gives it now, and one apt-get delivers without it is refused.
-Multiarch cannot always install them beside this
-machine's own (a libc6 of another version than the host's), so they are never installed here.
+Multiarch cannot always install them beside this machine's own (a libc6 of another version than
+the host's), so they are never installed here.
 """
 
 import hashlib
