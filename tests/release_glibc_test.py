@@ -87,6 +87,23 @@ def marks(folder):
     return found
 
 
+def seed_source_index(cache):
+    """The indexes of GCC's and glibc's sources that the caller's cache holds, into cache: each
+    is named by its source package's version and made from the installed source alone, so the
+    test's own cache need not make them again."""
+    home = Path(os.environ.get("XDG_CACHE_HOME") or Path.home() / ".cache")
+    folder = cache / "console_suite/source-licences"
+    folder.mkdir(parents=True)
+    for index in (home / "console_suite/source-licences").glob("*.json.gz"):
+        shutil.copyfile(index, folder / index.name)
+
+
+def remove_kept(tree, before):
+    """The work folders the releases of tree kept, and no other release's."""
+    for path in release_fixture.kept_work_folders(tree, before):
+        shutil.rmtree(path, ignore_errors=True)
+
+
 class ReleaseGlibc(harness.TestCase):
     def test_cases(self):
         tools = ("dpkg-deb", "dpkg-scanpackages", "apt-get", f"{PORTS}-g++")
@@ -115,6 +132,7 @@ class ReleaseGlibc(harness.TestCase):
             "XDG_CACHE_HOME": str(WORK / "cache"),
             "APT_CONFIG": str(glibc_archive(WORK / "archive", host)),
         }
+        seed_source_index(WORK / "cache")
         first = next(line.split()[0] for line in targets if line.split() and line[0] != "#")
         package = f"glibc-source_{host}_all.deb"
         common = [
@@ -166,11 +184,18 @@ class ReleaseGlibc(harness.TestCase):
                 [],
             ),
         ]
+        # The releases take the first one's trees (--keep-builds): --distributable leaves a
+        # target out after the configure, and builds nothing the other did not.
+        before = set(Path("/tmp").glob("console_suite-release.*"))
+        self.addCleanup(remove_kept, tree, before)
         for name, options, status, stderr, files, found in cases:
             with self.subTest(name):
                 out = WORK / name
                 done = harness.run(
-                    [tree / "tools/release", *options, out], env=env, text=True, cwd=WORK
+                    [tree / "tools/release", *options, "--keep-builds", out],
+                    env=env,
+                    text=True,
+                    cwd=WORK,
                 )
                 self.assertRan(
                     done,
