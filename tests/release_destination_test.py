@@ -29,7 +29,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True
 import harness  # noqa: E402
-from release_fixture import note_kept, one_target_tree, remove_kept  # noqa: E402
+from release_fixture import earlier_release, note_kept, one_target_tree, remove_kept  # noqa: E402
 
 SOURCE = FIXTURE = None
 OPTIONS = ["--without-glibc-source", "--keep-builds"]
@@ -108,21 +108,8 @@ def setup():
     # alone, whatever other releases run on the machine.
     note_kept(FIXTURE, tree, before)
     # An earlier release, whole, other than the new and much smaller (so that a new one copied
-    # over it, not renamed, runs out of room on a full disk): its files cut short, and the sums
-    # made anew.
-    earlier = FIXTURE / "earlier"
-    shutil.copytree(FIXTURE / "plain", earlier)
-    for entry in earlier.rglob("*"):
-        if entry.is_file() and entry.name not in (MARKER, "SHA512SUMS", "SHA256SUMS"):
-            entry.write_bytes(entry.read_bytes()[:1000] + b"An earlier release.\n")
-    # The files: the marker names a package repository's folder too ("apt/").
-    names = [n for n in (earlier / MARKER).read_text(encoding="utf-8").split() if n[-1] != "/"]
-    for sums, digest in (("SHA512SUMS", hashlib.sha512), ("SHA256SUMS", hashlib.sha256)):
-        listed = names[: names.index(sums)]
-        (earlier / sums).write_text(
-            "".join(f"{digest((earlier / n).read_bytes()).hexdigest()}  {n}\n" for n in listed),
-            encoding="utf-8",
-        )
+    # over it, not renamed, runs out of room on a full disk).
+    earlier_release(FIXTURE / "plain", FIXTURE / "earlier")
     return 0
 
 

@@ -4,6 +4,7 @@
 files whose cmake/targets.txt lists its first target alone, so that a release of it takes
 seconds. Its commands run through the harness, which shows a failing one."""
 
+import hashlib
 import shutil
 from pathlib import Path
 
@@ -87,3 +88,21 @@ def kept_work_folders(tree, before):
         except OSError:
             continue  # another release's, gone or not yet made
     return sorted(kept)
+
+
+def earlier_release(release, earlier):
+    """Makes earlier, a whole release other than release and much smaller, as an earlier one
+    would lie in DIR: release's files cut short and changed, and the sums made anew. The marker
+    names a package repository's folder too ("apt/")."""
+    marker = ".console_suite-release"
+    shutil.copytree(release, earlier)
+    for entry in earlier.rglob("*"):
+        if entry.is_file() and entry.name not in (marker, "SHA512SUMS", "SHA256SUMS"):
+            entry.write_bytes(entry.read_bytes()[:1000] + b"An earlier release.\n")
+    names = [n for n in (earlier / marker).read_text(encoding="utf-8").split() if n[-1] != "/"]
+    for sums, digest in (("SHA512SUMS", hashlib.sha512), ("SHA256SUMS", hashlib.sha256)):
+        listed = names[: names.index(sums)]
+        (earlier / sums).write_text(
+            "".join(f"{digest((earlier / n).read_bytes()).hexdigest()}  {n}\n" for n in listed),
+            encoding="utf-8",
+        )

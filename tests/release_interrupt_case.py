@@ -7,10 +7,11 @@
     release_interrupt_case.py SOURCE FIXTURE CASE SIGNAL STEP HOLDS STATUS
 
 "setup" makes FIXTURE/tree, a git repository of SOURCE's tracked files whose cmake/targets.txt lists
-its first target alone, without an RPM package (a release of it takes seconds), FIXTURE/earlier,
-a release of it, and FIXTURE/prebuilt, a release of it with the cases' change, whose builds it
-keeps (--keep-builds) for the cases that hold the release after its build: they take them, one
-at a time, through one PATH shim folder, FIXTURE/shim. "cleanup" removes the kept builds. A case
+its first target alone, without an RPM package (a release of it takes seconds), FIXTURE/prebuilt,
+a release of it with the cases' change, whose builds it keeps (--keep-builds) for the cases that
+hold the release after its build: they take them, one at a time, through one PATH shim folder,
+FIXTURE/shim; and FIXTURE/earlier, a whole release other than the new one (prebuilt's files
+changed, and its sums made anew). "cleanup" removes the kept builds. A case
 copies the tree and the earlier release into FIXTURE/CASE, commits the change (so the new release
 differs), and runs the release, at a SOURCE_DATE_EPOCH a day after the set-up, into the copy of
 the earlier one with a PATH shim that holds it at STEP: "build" (its first cpack), "listing"
@@ -42,7 +43,8 @@ from pathlib import Path
 # Run from the source tree: no bytecode cache is written into it.
 sys.dont_write_bytecode = True
 import harness  # noqa: E402
-from release_fixture import GIT, note_kept, remove_kept, one_target_tree, run_release  # noqa: E402
+from release_fixture import GIT, earlier_release, note_kept, one_target_tree  # noqa: E402
+from release_fixture import remove_kept, run_release  # noqa: E402
 
 RELEASE_OPTIONS = ["--without-glibc-source"]
 CHANGE = "\nA change, so that the new release differs.\n"
@@ -105,7 +107,6 @@ def setup(source, fixture):
     why = one_target_tree(source, tree, rpm=False)
     if why:
         return why
-    run(str(tree / "tools/release"), *RELEASE_OPTIONS, str(fixture / "earlier"), env=environment())
     changed = fixture / "changed"
     shutil.copytree(tree, changed, symlinks=True)
     git = commit_change(changed)
@@ -121,6 +122,9 @@ def setup(source, fixture):
         env=case_environment(fixture, fixture / "shim"),
     )
     note_kept(fixture, changed, before)
+    # The release DIR holds before a case's: whole, and other than the new one, as a release of
+    # the commit before the change would be, without building that commit a second time.
+    earlier_release(fixture / "prebuilt", fixture / "earlier")
     return None
 
 
