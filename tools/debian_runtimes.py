@@ -38,7 +38,14 @@ import sys
 import tarfile
 from pathlib import Path
 
+# Run from the source tree: no bytecode cache is written into it.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fetch_sources  # noqa: E402  pylint: disable=wrong-import-position
+from fetch_sources import sha256  # noqa: E402
+
 PROG = "tools/debian_runtimes.py"
+fetch_sources.PROG = PROG
 # What the programs link: the rest follows from their Depends.
 RUNTIMES = ("libc6", "libstdc++6")
 PACKAGES = {
@@ -66,16 +73,6 @@ Filename: /var/cache/debconf/templates.dat
 
 def fail(message):
     sys.exit(f"{PROG}: {message}")
-
-
-def cache_dir():
-    base = os.environ.get("XDG_CACHE_HOME") or os.path.join(Path.home(), ".cache")
-    path = Path(base, "console_suite", "runtimes")
-    try:
-        path.mkdir(parents=True, exist_ok=True)
-    except OSError as error:
-        fail(f"cannot make the cache folder {path}: {error.strerror}")
-    return path
 
 
 def run(command, **options):
@@ -113,7 +110,7 @@ def packages(arches):
     """{arch: [(package, .deb file)]}: the runtimes of each architecture and every package of
     its architecture they depend on. One apt call of each kind for them all: each loads apt's
     whole cache."""
-    cache = cache_dir()
+    _, cache = fetch_sources.cache_folders("runtimes")
     wanted = [f"{name}:{arch}" for arch in arches for name in RUNTIMES]
     fields = {}
     while wanted:
@@ -155,14 +152,6 @@ def fetched(cache, fields, arches):
         if not path.is_file() or sha256(path) != field["SHA256"]:
             fail(f"{path} is not the {name} {field['Version']} the archive's index names")
     return files
-
-
-def sha256(path):
-    digest = hashlib.sha256()
-    with open(path, "rb") as stream:
-        for chunk in iter(lambda: stream.read(1 << 20), b""):
-            digest.update(chunk)
-    return digest.hexdigest()
 
 
 def unpack(folder, arches):
@@ -222,7 +211,7 @@ def glibc(folder, arches):
         made = [Path(folder, arch, name) for name in ("libc6-dev", "libc6-dev.deb.json", "lib")]
         if any(path.exists() or path.is_symlink() for path in made):
             fail(f"{Path(folder, arch)} holds libc6-dev already: it is unpacked where nothing is")
-    cache = cache_dir()
+    _, cache = fetch_sources.cache_folders("runtimes")
     wanted = [f"libc6-dev:{arch}" for arch in arches]
     fields = show(cache, wanted)
     missing = [name for name in wanted if name not in fields]
