@@ -277,11 +277,10 @@ class ProseClassifier:
             )
         except source_tree.Failure as error:
             fail(str(error))
-        exact = own
         if (
-            (index["version"] != tree_version)
-            if exact
-            else (upstream_version(index["version"]) != upstream_version(tree_version))
+            index["version"] != tree_version
+            if own
+            else upstream_version(index["version"]) != upstream_version(tree_version)
         ):
             fail(
                 f"{package} was built from {tree} {tree_version}, but the source read is of "
